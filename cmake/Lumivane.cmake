@@ -10,7 +10,11 @@
 #
 # lumivane_tests(<target> [LABEL unit|e2e|gui] [DEPS <targets...>])
 #   A GoogleTest executable made of the folder's tests/*.cpp, registered with CTest test by test
-#   (discovered when ctest runs, so the build does not execute test binaries).
+#   (discovered when ctest runs, so the build does not execute test binaries); its program is a
+#   lumivane_test_program.
+#
+# lumivane_test_program(<target> <sources...>)
+#   A GoogleTest program in build/tests on the test programs' shared main (the crash report).
 
 include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
 
@@ -43,6 +47,16 @@ function(lumivane_library target)
   lumivane_build_speed(${target} library)
 endfunction()
 
+# A GoogleTest program of `sources` in build/tests, not registered with CTest: its main is
+# tests_support_test_main (tests/support/test_main), which every test program links in place of
+# GoogleTest's own, so that a fault that ends it prints the crash report into its output.
+function(lumivane_test_program target)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE GTest::gmock tests_support_test_main Threads::Threads)
+  lumivane_build_speed(${target} test)
+endfunction()
+
 # LABEL takes one label or several (a test with windows over a real service is "e2e gui").
 # E2E_SUITES names suites (by the start of their names) of a program of another label whose tests
 # go through real sockets end to end; those carry "e2e" too.
@@ -52,10 +66,8 @@ function(lumivane_tests target)
     set(ARG_LABEL unit)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  add_executable(${target} ${sources})
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
-  lumivane_build_speed(${target} test)
+  lumivane_test_program(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

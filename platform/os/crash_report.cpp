@@ -4,20 +4,23 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/ucontext.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/os/crash_frames.h"
 #include "platform/os/signal_safe_text.h"
 
 namespace os {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kMaxFrames = 64;
+using crash_frames::kMaxFrames;
 
 char g_path[PATH_MAX];
 // The handler's own stack, for a main thread whose stack has overflowed.
@@ -44,6 +47,11 @@ void Heading(int signal, const siginfo_t* info, SignalSafeText& text) {
   text.Append("fatal signal ").AppendDecimal(static_cast<uint64_t>(signal)).Append(" (");
   text.Append(SignalName(signal)).Append(") in process ").AppendDecimal(static_cast<uint64_t>(getpid()));
   text.Append(", thread ").AppendDecimal(static_cast<uint64_t>(syscall(SYS_gettid)));
+  // The name a thread was given (16 bytes at most, NUL included), else its program's.
+  char name[16] = {};
+  prctl(PR_GET_NAME, name);
+  name[sizeof name - 1] = '\0';
+  text.Append(" \"").Append(name).Append("\"");
   if (Sent(info)) {
     text.Append(", sent by process ").AppendSigned(info != nullptr ? info->si_pid : 0);
   } else {
@@ -53,7 +61,20 @@ void Heading(int signal, const siginfo_t* info, SignalSafeText& text) {
   text.Append(" s after 1970 (UTC); the thread's stack:\n");
 }
 
-void OnFatalSignal(int signal, siginfo_t* info, void*) {
+// The instruction the signal interrupted, 0 where this machine's context is not known here.
+uintptr_t InterruptedInstruction(const void* context) {
+  const auto* machine = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  return static_cast<uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return static_cast<uintptr_t>(machine->uc_mcontext.pc);
+#else
+  (void)machine;
+  return 0;
+#endif
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   void* frames[kMaxFrames];
   const int count = backtrace(frames, kMaxFrames);
@@ -61,11 +82,15 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
   Heading(signal, info, heading);
   const int file = g_path[0] != '\0' ? open(g_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
   static constexpr char kEnd[] = "end of the report\n";
-  for (const int fd : {file, static_cast<int>(STDERR_FILENO)}) {
+  const int destinations[] = {file, STDERR_FILENO};
+  for (const int fd : destinations) {
     if (fd < 0) continue;
     WriteAll(fd, heading.c_str(), heading.size());
     backtrace_symbols_fd(frames, count, fd);
-    WriteAll(fd, kEnd, sizeof kEnd - 1);
+  }
+  crash_frames::WriteSourcePlaces(frames, count, InterruptedInstruction(context), destinations, 2);
+  for (const int fd : destinations) {
+    if (fd >= 0) WriteAll(fd, kEnd, sizeof kEnd - 1);
   }
   if (file >= 0) close(file);
   errno = saved_errno;
@@ -86,6 +111,7 @@ bool InstallCrashReport(const std::string& path) {
   // The first backtrace loads the unwinder, which a handler must not do.
   void* frame[1];
   backtrace(frame, 1);
+  crash_frames::Prepare();
   const size_t length = kept ? path.size() : 0;
   path.copy(g_path, length);
   g_path[length] = '\0';

@@ -165,11 +165,18 @@ void CWaitDlg::OnClose() {
 }
 
 int CWaitDlg::DoModal() {
-  const int ended = ui::Dialog::DoModal();
+  int ended = 0;
+  std::exception_ptr failure;  // what the run's work let out: thrown once the worker is done
+  try {
+    ended = ui::Dialog::DoModal();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // A run ended from outside leaves the work to end, which may hand this thread work (its
   // server lost, a store to change) and wait for it meanwhile.
   if (ui::IsUiThread()) ui::WaitRunningHandedWork([this] { return done_.load() || !worker_.joinable(); });
   JoinWorker();
+  if (failure) std::rethrow_exception(failure);
   return ended;
 }
 

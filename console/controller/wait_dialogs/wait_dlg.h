@@ -49,6 +49,7 @@ class CWaitDlg : public ui::Dialog {
   bool IsDone() const { return done_.load(); }
   // The modal run; it returns only once the work has ended too: a run ended from outside (as a
   // test's script cancels it) would otherwise leave the worker writing what the caller reads.
+  // An exception out of the run (ui::Dialog::DoModal) is thrown once the work has ended too.
   int DoModal();
   // The flat frame's colour (wait_look.h).
   virtual ui::Color GetFrameColour(bool outer) const;

@@ -379,6 +379,9 @@ void COpenImageDialog::OnClose() {
 }
 
 void COpenImageDialog::OnDestroy() {
+  // However the run ended (an exception out of its work ends it without a cancel), the
+  // browser's own channel is logged off with its window.
+  CloseBrowser();
   GetWindowManager().UnregisterWindow(this);
   ui::ResizeDialog::OnDestroy();
 }

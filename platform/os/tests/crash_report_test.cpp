@@ -46,7 +46,7 @@ TEST(CrashReportTest, AFaultOfTheProgramIsReportedWithItsAddressAndStillEndsIt) 
         WriteThroughNull();
       },
       ::testing::KilledBySignal(SIGSEGV),
-      "fatal signal 11 \\(SIGSEGV\\) in process [0-9]+, thread [0-9]+, at address 0x0, [0-9]+ s after "
+      "fatal signal 11 \\(SIGSEGV\\) in process [0-9]+, thread [0-9]+ \"[^\"]*\", at address 0x0, [0-9]+ s after "
       "1970 \\(UTC\\); the thread's stack:\n(.*\n)+end of the report\n");
   EXPECT_EXIT(
       {

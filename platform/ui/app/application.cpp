@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/app/display_check.h"
+#include "platform/ui/app/loop_exception_catch.h"
 #include "platform/ui/app/native.h"
 #include "platform/ui/app/timer_queue.h"
 #include "platform/ui/app/ui_thread.h"
@@ -34,13 +35,19 @@ std::function<void()>& IdleUpdater() {
 }
 constexpr long kMaxIdleCallsPerSpell = 100;
 
-// The toolkit's application, which counts its deliveries of events (IsDeliveringEvent).
+// The toolkit's application, which counts its deliveries of events (IsDeliveringEvent) and
+// hands what one lets out to the modal run whose loop it runs from (LoopExceptionCatch).
 class Toolkit final : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     native::DeliveryScope delivering;
-    return QApplication::notify(receiver, event);
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      if (!LoopExceptionCatch::Take(std::current_exception())) throw;
+      return true;
+    }
   }
 };
 
@@ -157,7 +164,12 @@ void Application::RunIdle() {
   if (state_->in_idle) return;
   native::DeliveryScope delivering;  // the dispatcher calls it from within its loop
   state_->in_idle = true;
-  for (long count = 0; count < kMaxIdleCallsPerSpell && OnIdle(count); ++count) {
+  try {
+    for (long count = 0; count < kMaxIdleCallsPerSpell && OnIdle(count); ++count) {
+    }
+  } catch (...) {
+    state_->in_idle = false;
+    if (!LoopExceptionCatch::Take(std::current_exception())) throw;
   }
   state_->in_idle = false;
 }

@@ -29,5 +29,7 @@ class DeliveryScope {
   DeliveryScope(const DeliveryScope&) = delete;
   DeliveryScope& operator=(const DeliveryScope&) = delete;
 };
+// How many DeliveryScopes are held now. UI thread.
+int DeliveryDepth();
 
 }  // namespace ui::native

@@ -164,6 +164,7 @@ void AddPendingWork(int delta) { g_pending.fetch_add(delta); }
 
 DeliveryScope::DeliveryScope() { ++g_deliveries; }
 DeliveryScope::~DeliveryScope() { --g_deliveries; }
+int DeliveryDepth() { return g_deliveries; }
 
 void BindUiThread() {
   std::lock_guard lock(g_mutex);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/ui/app/loop_exception_catch.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/modal_observer.h"
@@ -98,6 +99,8 @@ int FileDialog::DoModal() {
   if (!s.file_name.empty()) dialog.selectFile(QString::fromStdString(s.file_name));
   s.chosen.clear();
   s.running = &dialog;
+  // What the run's work lets out ends the run and is thrown once it has ended.
+  LoopExceptionCatch caught([&dialog] { dialog.reject(); });
   AnnounceModalRun({.file_dialog = this});
   const bool accepted = dialog.exec() == QDialog::Accepted;
   s.running = nullptr;
@@ -106,6 +109,7 @@ int FileDialog::DoModal() {
     s.filter_index = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
   }
   EndModalRun({.file_dialog = this});
+  caught.Rethrow();
   return s.chosen.empty() ? id::kCancel : id::kOk;
 }
 

@@ -8,6 +8,7 @@
 
 #include <charconv>
 
+#include "platform/ui/app/loop_exception_catch.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/button_base.h"
 #include "platform/ui/controls/check_box.h"
@@ -199,6 +200,9 @@ int Dialog::DoModal() {
     return -1;
   }
   const bool announced = !state_->ended;
+  // What the run's work lets out ends the run and is thrown from here once the window is gone:
+  // through the toolkit's dialog loop it would leave that loop's state behind.
+  LoopExceptionCatch caught([this] { EndDialog(id::kCancel); });
   if (announced) {
     auto* dialog = static_cast<QDialog*>(native::WidgetOf(*this));
     AnnounceModalRun({.dialog = this});
@@ -210,6 +214,7 @@ int Dialog::DoModal() {
   const int result = state_->result;
   Destroy();
   if (announced) EndModalRun({.dialog = this});
+  caught.Rethrow();
   return result;
 }
 

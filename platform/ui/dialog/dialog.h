@@ -35,7 +35,9 @@ class Dialog : public Window {
 
   // Runs the dialog modally and returns the result handed to EndDialog; -1 when the template
   // is missing or names an unknown control type (last_error() tells which). The window is
-  // destroyed when the run ends.
+  // destroyed when the run ends. An exception that work run from the run's loop lets out (a
+  // handler, work handed to the UI thread, the idle processing) ends the run and is thrown from
+  // here, after the window is gone (LoopExceptionCatch).
   int DoModal();
   // Creates the dialog modeless and shows it (unless the caller hides it); false on failure.
   bool CreateModeless();

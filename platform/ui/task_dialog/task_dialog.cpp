@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/os/clock.h"
+#include "platform/ui/app/loop_exception_catch.h"
 #include "platform/ui/app/qt_text.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/desktop/desktop_opener.h"
@@ -398,6 +399,8 @@ int TaskDialog::DoModal() {
     it->second->setFocus();
   }
   OnCreated();
+  // What the run's work lets out ends the run and is thrown once the window is gone.
+  LoopExceptionCatch caught([this] { Close(id::kCancel); });
   AnnounceModalRun({.task_dialog = this});
   if (s.result == 0) dialog->exec();
   const int result = s.result == 0 ? id::kCancel : s.result;
@@ -414,6 +417,7 @@ int TaskDialog::DoModal() {
   s.dialog = nullptr;
   s.window.reset();  // destroys the window, and with it the widget
   EndModalRun({.task_dialog = this});
+  caught.Rethrow();
   return result;
 }
 

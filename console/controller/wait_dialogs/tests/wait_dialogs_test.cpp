@@ -14,7 +14,9 @@
 #include "console/controller/wait_dialogs/wait_look.h"
 #include "control_client/response.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/os/tests/thread_start_failure.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/frame/theme_colors.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
@@ -168,6 +170,34 @@ TEST_F(WaitDialogs, WorkThatThrowsEndsWithAFailingResultAndAClosedDialog) {
   EXPECT_EQ(dialog.DoModal(), ui::id::kOk);
   EXPECT_EQ(dialog.GetResult(), CWaitDlg::kWorkFailed);
   EXPECT_TRUE(dialog.HasFailed());
+  EXPECT_FALSE(ui::Window::IsWindow(dialog.handle()));
+}
+
+// An exception out of the run's loop ends the run, and DoModal throws it only once the work has
+// ended: work that the worker hands this thread on its way out (a lost server's) is run first,
+// where a plain join in the destructor would have waited for the worker for ever.
+TEST_F(WaitDialogs, AnExceptionOutOfTheRunReachesTheCallerOnceTheWorkHasEnded) {
+  class HandsWorkOver : public CWaitForCompletion2 {
+   public:
+    HandsWorkOver() : CWaitForCompletion2(30, nullptr, nullptr, HostID(), nullptr, "", "Waiting", "", false, 0) {}
+    ~HandsWorkOver() override { JoinWorker(); }
+    os::Event runEnded{os::EventReset::kManual, false};
+    std::atomic<bool> handedWorkRan{false};
+
+   protected:
+    int DoWork() override {
+      os::WaitForOne(runEnded, os::kInfinite);
+      ui::InvokeOnUiThread([this] { handedWorkRan = true; });
+      return 0;
+    }
+  };
+  HandsWorkOver dialog;
+  ui::PostToUiThread([&dialog] {
+    dialog.runEnded.Set();
+    throw std::runtime_error("from a task");
+  });
+  EXPECT_THROW(dialog.DoModal(), std::runtime_error);
+  EXPECT_TRUE(dialog.handedWorkRan);
   EXPECT_FALSE(ui::Window::IsWindow(dialog.handle()));
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,35 @@ TEST_F(ImageBrowserDialog, ANewFolderAppearsOnDiskAndIsFocused) {
     EXPECT_EQ(focused->GetName(), "New Folder (3)");
   });
   EXPECT_TRUE(fs::is_directory(images() / "New Folder (3)"));
+}
+
+// What the browser's run lets out (here its answer, after a listing behind a wait dialog) ends
+// the browser, logs its own channel off and reaches the caller of DoModal. Let through the
+// toolkit's dialog loop, it left that loop's pointer behind, and the browser's destruction then
+// ended the test program with SIGSEGV, the exception unseen.
+TEST_F(ImageBrowserDialog, AnExceptionOutOfItsRunEndsTheBrowserAndReachesTheCaller) {
+  OpenImageDialogParameters parameters = Parameters();
+  parameters.credentials = PlainLogin(password_);
+  unsigned channel = 0;
+  std::string caught;
+  {
+    COpenImageDialog dialog(parameters);
+    script_.AnswerDialog([&](ui::Dialog& shown) {
+      auto& browser = static_cast<COpenImageDialog&>(shown);
+      channel = browser.GetChannel();
+      OpenImages(browser);
+      throw std::runtime_error("from the answer");
+    });
+    try {
+      dialog.DoModal();
+    } catch (const std::runtime_error& error) {
+      caught = error.what();
+    }
+    EXPECT_FALSE(dialog.IsCreated());
+  }
+  EXPECT_EQ(caught, "from the answer");
+  ASSERT_NE(channel, 0u);
+  EXPECT_FALSE(ChannelAnswers(host_, channel)) << "the browser's own channel is logged off";
 }
 
 TEST_F(ImageBrowserDialog, ANameTheServerMustNotGetIsRefusedBeforeAnythingIsSent) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/os/thread.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/desktop/desktop_opener.h"
 #include "platform/ui/desktop/file_dialog.h"
@@ -79,6 +81,19 @@ TEST(FileDialog, AScriptedChoiceGetsTheDefaultExtensionAndACancelLeavesNoPath) {
   EXPECT_EQ(open.DoModal(), id::kCancel);
   EXPECT_EQ(open.GetPathName(), "");
   EXPECT_EQ(script.file_dialogs_shown(), (std::vector<std::string>{"Save log as", "Open image"}));
+}
+
+// Work the run's loop does may throw: the exception ends the file dialog and reaches the caller
+// of DoModal. Let through the toolkit's dialog loop, it left that loop's pointer behind, and the
+// dialog's destruction then ended the program with SIGSEGV.
+TEST(FileDialog, AnExceptionOutOfTheRunsWorkEndsTheRunAndReachesTheCaller) {
+  testing::TestApplication();
+  FileDialog open(FileDialog::Kind::kOpen);
+  PostToUiThread([] { throw std::runtime_error("from a task"); });
+  EXPECT_THROW(open.DoModal(), std::runtime_error);
+  testing::ModalScript script;
+  script.AnswerFileDialog({"/srv/images/a.img"});
+  EXPECT_EQ(FileDialog(FileDialog::Kind::kOpen).DoModal(), id::kOk) << "the loop is sound after it";
 }
 
 TEST(FileDialog, AWorkersCallIsCarriedToTheUiThread) {

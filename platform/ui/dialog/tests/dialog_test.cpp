@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QImage>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,61 @@ TEST_F(DialogTest, EndingTheDialogDuringItsInitialisationEndsTheRunAtOnce) {
   EndsEarly dialog;
   EXPECT_EQ(dialog.DoModal(), 0);
   EXPECT_TRUE(script.dialogs_shown().empty());
+}
+
+// Work the run's loop does may throw: the exception ends the run and reaches the caller of
+// DoModal, and the dialog then goes as any other. Let through the toolkit's own dialog loop, it
+// left that loop's pointer behind, and the dialog's destruction (or a later close) then ended
+// the program with SIGSEGV instead of the exception.
+TEST_F(DialogTest, AnExceptionOutOfTheRunsWorkEndsTheRunAndReachesTheCaller) {
+  class Throwing : public LoginDialog {
+   public:
+    bool throw_in_update = false;
+
+   protected:
+    void OnUpdateCommand(CommandUpdate& update) override {
+      if (throw_in_update) throw std::runtime_error("from the idle update");
+      LoginDialog::OnUpdateCommand(update);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Throwing&)> arrange;  // before the run: what will throw in it
+    const char* what;
+  } cases[] = {
+      {"a task handed to the UI thread",
+       [](Throwing&) { PostToUiThread([] { throw std::runtime_error("from a task"); }); }, "from a task"},
+      {"the idle update of the dialog's commands", [](Throwing& dialog) { dialog.throw_in_update = true; },
+       "from the idle update"},
+      {"a dialog run inside the run, whose own run's task throws",
+       [](Throwing&) {
+         PostToUiThread([] {
+           LoginDialog inner;
+           PostToUiThread([] { throw std::runtime_error("from the inner run"); });
+           inner.DoModal();
+         });
+       },
+       "from the inner run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string caught;
+    {
+      Throwing dialog;
+      c.arrange(dialog);
+      try {
+        dialog.DoModal();
+      } catch (const std::runtime_error& error) {
+        caught = error.what();
+      }
+      EXPECT_FALSE(dialog.IsCreated());
+    }
+    EXPECT_EQ(caught, c.what);
+    // The loop is sound after it: the next run ends as it is asked to.
+    LoginDialog next;
+    PostToUiThread([&next] { next.EndDialog(id::kOk); });
+    EXPECT_EQ(next.DoModal(), id::kOk);
+  }
 }
 
 TEST_F(DialogTest, AThinBorderDialogDrawsItsFrameColourAroundItsOwnGround) {

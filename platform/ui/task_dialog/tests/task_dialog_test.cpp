@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,22 @@ TEST_F(TaskDialogTest, AScriptedPressOfAMissingOrDisabledButtonIsReportedAndCanc
     EXPECT_EQ(dialog.DoModal(), id::kCancel);
     EXPECT_EQ(WrongAnswers(), (std::vector<std::string>{c.reported}));
   }
+}
+
+// Work the run's loop does may throw: the exception closes the task dialog and reaches the
+// caller of DoModal. Let through the toolkit's dialog loop, it left that loop's pointer behind,
+// and the window's destruction then ended the program with SIGSEGV.
+TEST_F(TaskDialogTest, AnExceptionOutOfTheRunsWorkEndsTheRunAndReachesTheCaller) {
+  TaskDialog dialog;
+  dialog.SetContent("Remove device disk1?");
+  dialog.SetCommonButtons(tdcb::kOk);
+  PostToUiThread([] { throw std::runtime_error("from a task"); });
+  EXPECT_THROW(dialog.DoModal(), std::runtime_error);
+  ModalScript script;
+  script.AnswerTaskDialog({.button = id::kOk});
+  TaskDialog next;
+  next.SetCommonButtons(tdcb::kOk);
+  EXPECT_EQ(next.DoModal(), id::kOk) << "the loop is sound after it";
 }
 
 TEST_F(TaskDialogTest, TheTimerCallbackFollowsTheClockAndMayPressTheDefaultButton) {
