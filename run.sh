@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${LUMIVANE_BUILD_DIR:-$root/build}
+source "$root/scripts/child_processes.sh"
 "$root/scripts/install-deps"
 "$root/scripts/build"
 
@@ -18,11 +19,13 @@ mkfifo -m 0600 "$fifo"
 node=$!
 exec 3<"$fifo"
 rm -f "$fifo"
+remember_child "$node" || true
 console=
 stop() {
   trap - INT TERM EXIT
-  [ -n "$console" ] && kill "$console" 2>/dev/null || true
-  kill "$node" 2>/dev/null || true
+  # Each only while its number still names it: one that ended is never signalled.
+  [ -z "$console" ] || signal_child TERM "$console" || true
+  signal_child TERM "$node" || true
   wait 2>/dev/null || true
 }
 trap 'stop; exit 130' INT TERM
@@ -66,6 +69,7 @@ if [ -z "$password" ] && [ -r "$data/control_password" ]; then password=$(<"$dat
 echo "run.sh: opening the management console on 127.0.0.1:$control (closing it stops the node)"
 LUMIVANE_CONTROL_PASSWORD=$password "$build/bin/LumivaneManagementConsole" /Autoconnect "$control" /NoTray &
 console=$!
+remember_child "$console" || true
 status=0
 wait -n "$console" "$node" || status=$?
 exit "$status"

@@ -1,5 +1,6 @@
 # The one start of tgtd that the benchmarks and the conformance comparison share: sourced, not
-# run. tgtd needs root for its control socket.
+# run. tgtd needs root for its control socket. It sources child_processes.sh beside it, which
+# signals tgtd only while its number still names it.
 #
 #   tgtd_start WORK_DIR IMAGE_MIB [ADDRESS]   # a sparse IMAGE_MIB file in WORK_DIR served as
 #                                             # LUN 1 of one target on ADDRESS (127.0.0.1) at a
@@ -9,6 +10,7 @@
 #                                             # storage service's image files are written
 #   tgtd_stop                                 # ends it (also safe when it never started)
 
+source "$(dirname "${BASH_SOURCE[0]}")/child_processes.sh"
 tgtd_pid=""
 tgtd_url=""
 tgtd_control_port=$(( 10000 + $$ % 20000 ))  # tgtd takes its control port below 32768
@@ -33,6 +35,7 @@ tgtd_start() {
   truncate -s "${image_mib}M" "$work/tgtd.img"
   tgtd -f -C "$tgtd_control_port" --iscsi portal="$address:$port" > "$work/tgtd.out" 2>&1 &
   tgtd_pid=$!
+  remember_child "$tgtd_pid" || true
   for attempt in $(seq 1 50); do
     tgtadm -C "$tgtd_control_port" --lld iscsi --op new --mode target --tid 1 -T "$target" 2>/dev/null && break
     kill -0 "$tgtd_pid" 2>/dev/null || { echo "tgtd did not start:" >&2; cat "$work/tgtd.out" >&2; return 1; }
@@ -60,7 +63,7 @@ tgtd_stop() {
     kill -0 "$tgtd_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -KILL "$tgtd_pid" 2>/dev/null || true
+  signal_child KILL "$tgtd_pid" || true
   wait "$tgtd_pid" 2>/dev/null || true
   tgtd_pid=""
 }

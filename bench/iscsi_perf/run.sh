@@ -21,9 +21,10 @@ done
 
 work=$(mktemp -d /tmp/iscsi-perf-XXXXXX)
 node_pid=""
+source "$root/scripts/child_processes.sh"
 source "$root/scripts/tgtd.sh"
 cleanup() {
-  [ -n "$node_pid" ] && kill -TERM "$node_pid" 2>/dev/null && wait "$node_pid" 2>/dev/null || true
+  [ -z "$node_pid" ] || stop_child "$node_pid"
   tgtd_stop
   rm -rf "$work"
 }
@@ -33,6 +34,7 @@ trap cleanup EXIT
 "$daemon" --data "$work/node" --listen 127.0.0.1 --control-port 0 --service-port 0 \
   --iscsi-port 0 --demo-image "$image_mib" > "$work/node.out" 2>&1 &
 node_pid=$!
+remember_child "$node_pid" || true
 while ! grep -q '^ready ' "$work/node.out"; do
   kill -0 "$node_pid" 2>/dev/null || { echo "iscsi_perf: the storage service did not start:" >&2; cat "$work/node.out" >&2; exit 1; }
   sleep 0.1

@@ -53,6 +53,7 @@ for round in $(seq 1 "$rounds"); do
       "$seconds" --no-fill "${load_options[@]}" > "$work/load$i.out" &
     load=$!
     pids+=($load)
+    remember_child "$load" || true
     for phase in write read; do
       counters=()
       for node in 1 2; do

@@ -40,12 +40,11 @@ work=$(mktemp -d /tmp/mirror-perf-XXXXXX)
 mirror_pid=""
 node_pid=""
 load_pid=""
+source "$root/scripts/child_processes.sh"
 source "$root/scripts/tgtd.sh"
 cleanup() {
   # The running load first, or it would outlive a script killed mid-run.
-  for pid in $load_pid $mirror_pid $node_pid; do
-    kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  done
+  for pid in $load_pid $mirror_pid $node_pid; do stop_child "$pid"; done
   tgtd_stop
   rm -rf "$work"
 }
@@ -62,9 +61,11 @@ wait_for_line() {
 
 "$build/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --block auto > "$work/mirror.out" 2>&1 &
 mirror_pid=$!
+remember_child "$mirror_pid" || true
 "$build/bin/lumivane-storage-service" --data "$work/node" --listen 127.0.0.1 --control-port 0 \
   --service-port 0 --iscsi-port 0 --demo-image "$size_mib" > "$work/node.out" 2>&1 &
 node_pid=$!
+remember_child "$node_pid" || true
 wait_for_line "$work/mirror.out" "mirror ready" "$mirror_pid" "the mirror"
 wait_for_line "$work/node.out" "demo " "$node_pid" "the storage service"
 tgtd_start "$work" "$size_mib"
@@ -94,6 +95,7 @@ measure() {
   before=$(cpu_ticks $cpu_pids)
   "$build/bin/bench-iscsi-load" "${@:5}" "$1" "$2" "$3" "$4" "$blocks" "$seconds" > "$work/load.out" &
   load_pid=$!
+  remember_child "$load_pid" || true
   if [ -n "$perf" ]; then
     "$perf" stat -x, -e task-clock -p "$(echo $cpu_pids | tr ' ' ,)" -o "$perf_out" -- sleep "$seconds" > /dev/null 2>&1 &
     perf_pid=$!
@@ -235,7 +237,7 @@ for pid in $mirror_pids $node_pid; do
 done
 
 # The loopback mirror holds the nodes' addresses lock, which the bed's mirror takes too.
-kill -TERM "$mirror_pid" && wait "$mirror_pid" || true
+stop_child "$mirror_pid"
 mirror_pid=""
 if [ "$(id -u)" -ne 0 ]; then
   echo "delayed link: skipped (the network bed needs root)"
@@ -245,11 +247,12 @@ echo "delayed synchronisation link (mirrored writes with WCE 1, 4 KiB random, 32
 for one_way in ${LINK_DELAYS-0 1 5 20}; do
   "$build/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --delay "$one_way" > "$work/delayed.out" 2>&1 &
   mirror_pid=$!
+  remember_child "$mirror_pid" || true
   wait_for_line "$work/delayed.out" "mirror ready" "$mirror_pid" "the mirror on the network bed"
   portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/delayed.out")
   target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/delayed.out")
   measure "${portal%:*}" "${portal##*:}" "$target" 0 --write-cache on "${random4[@]}"
-  kill -TERM "$mirror_pid" && wait "$mirror_pid" || true
+  stop_child "$mirror_pid"
   mirror_pid=""
   echo "  round trip +$(( 2 * one_way )) ms: writes $writes IOPS"
 done

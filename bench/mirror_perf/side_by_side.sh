@@ -30,6 +30,7 @@ for round in $(seq 1 "$rounds"); do
     "${builds[$i]}/bin/bench-iscsi-load" "${portal%:*}" "${portal##*:}" "$target" 0 "$blocks" \
       "$seconds" "${load_options[@]}" > "$work/load$i.out" &
     pids+=($!)
+    remember_child "$!" || true
     wait "${pids[-1]}"
     unset 'pids[-1]'
   done

@@ -5,7 +5,10 @@
 # `work`. StartTwoMirrors then starts a two-node mirror of each build at once
 # (lumivane-mirror-nodes, each on a free loopback block of its own, printing into
 # $work/mirror0.out and $work/mirror1.out) and waits until both are ready. Their processes are
-# added to `pids`, which the EXIT trap set here ends before it removes `work`.
+# added to `pids` (and remembered, scripts/child_processes.sh), which the EXIT trap set here
+# ends before it removes `work`.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/child_processes.sh"
 
 TakeArguments() {
   local usage=$1 number build program
@@ -31,7 +34,7 @@ TakeArguments() {
 pids=()
 work=""
 StopEverything() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do stop_child "$pid"; done
   [ -z "$work" ] || rm -rf "$work"
 }
 trap StopEverything EXIT
@@ -42,6 +45,7 @@ StartTwoMirrors() {
     "${builds[$i]}/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --block auto \
       > "$work/mirror$i.out" 2>&1 &
     pids+=($!)
+    remember_child "$!" || true
   done
   for i in 0 1; do
     while ! grep -q '^mirror ready' "$work/mirror$i.out"; do

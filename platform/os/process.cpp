@@ -192,4 +192,16 @@ ErrorCode Process::Signal(int signal) const {
   return SetThreadErrorFromErrno(errno);
 }
 
+ErrorCode Process::Queue(int signal, int value) const {
+  // What sigqueue fills in; the kernel takes it from another process only with SI_QUEUE.
+  siginfo_t info{};
+  info.si_signo = signal;
+  info.si_code = SI_QUEUE;
+  info.si_pid = ::getpid();
+  info.si_uid = ::getuid();
+  info.si_value.sival_int = value;
+  if (::pidfd_send_signal(watcher_->pidfd, signal, &info, 0) == 0 || errno == ESRCH) return kErrorSuccess;
+  return SetThreadErrorFromErrno(errno);
+}
+
 }  // namespace os

@@ -101,6 +101,8 @@ class Process final : public Waitable {
   // Sends `signal` to the process itself, never to a later process with the same id.
   // kErrorSuccess also when the process has just ended.
   ErrorCode Signal(int signal) const;
+  // Sends `signal` with `value` as sigqueue does (SI_QUEUE), to the process itself as Signal.
+  ErrorCode Queue(int signal, int value) const;
 
  private:
   friend class ProcessReaper;

@@ -179,6 +179,10 @@ bool ChildProcess::Signal(int signal) const {
   return process_ != nullptr && process_->Signal(signal) == os::kErrorSuccess;
 }
 
+bool ChildProcess::Queue(int signal, int value) const {
+  return process_ != nullptr && process_->Queue(signal, value) == os::kErrorSuccess;
+}
+
 ChildProcess::RunResult ChildProcess::Run(const std::string& program, const std::vector<std::string>& arguments,
                                           std::string_view input, uint32_t timeout_ms) {
   RunResult result;

@@ -77,6 +77,8 @@ class ChildProcess {
   // children through this, never kill(pid(), ...): pid() is -1 once the child is gone, and
   // kill(-1, ...) would reach every process the test may signal.
   bool Signal(int signal) const;
+  // Sends `signal` with `value` as sigqueue does, through the child as Signal; false as Signal.
+  bool Queue(int signal, int value) const;
   bool IsRunning() const;
   // The running process's id, -1 when none runs.
   pid_t pid() const;

@@ -159,8 +159,15 @@ class ForkedServer {
     if (::send(channel_, &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(channel_, &answer, 1, 0) != 1) return 0;
     return answer;
   }
-  // Whether the child is still running (it did not die of an abort or any other end).
-  bool Alive() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Whether the child is still running (it did not die of an abort or any other end). A child
+  // that ended is left unreaped, so its number stays its own until the object kills and reaps
+  // it: reaped here, the kill would reach whatever process the kernel gave the number next.
+  bool Alive() {
+    siginfo_t info{};
+    return pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+  pid_t pid() const { return pid_; }
 
  private:
   static void Write(int fd, const void* data, std::size_t size) {

@@ -41,14 +41,7 @@ class ServiceTest : public ::testing::Test {
     std::vector<std::string> names;
     ServiceNames(&names);
     for (const std::string& name : names) {
-      ServiceStatus status;
-      // A service between its states may have no process yet: an id of 0 would reach kill() as
-      // this process's own group.
-      if (QueryServiceStatus(name, &status) == kErrorSuccess && status.state != ServiceState::kStopped &&
-          status.process_id > 0) {
-        kill(status.process_id, SIGKILL);
-        AwaitRecordedEnd(name);
-      }
+      if (KillRecordedProgram(name)) AwaitRecordedEnd(name);
     }
     unsetenv(kRegistryFolderVariable);
     unsetenv(kServicesFolderVariable);
@@ -66,6 +59,19 @@ class ServiceTest : public ::testing::Test {
   static std::string Log(const std::string& name) {
     std::ifstream file(ServiceLogPath(name));
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+
+  // Kills the program the service's record names, while the record's id still names it (its
+  // start time is the recorded one): a program that ended is never signalled, nor another
+  // process that took its id. False when no program of the record runs.
+  static bool KillRecordedProgram(const std::string& name) {
+    service_detail::ServiceRecord record;
+    std::unique_ptr<Process> program;
+    if (service_detail::ReadRecord(name, &record) != kErrorSuccess ||
+        Process::Watch(record.pid, record.pid_start, &program) != kErrorSuccess) {
+      return false;
+    }
+    return program->Signal(SIGKILL) == kErrorSuccess;
   }
 
   // Waits until the service host has recorded the end of the service's program: the host exits
@@ -199,7 +205,7 @@ TEST_F(ServiceTest, AServiceThatDiesShowsStoppedWithItsExitStatus) {
   ASSERT_EQ(CreateService("Probe", Probe()), kErrorSuccess);
   ASSERT_EQ(CreateService("Quick", Probe({"--exit=7"})), kErrorSuccess);
   ASSERT_EQ(StartService("Probe"), kErrorSuccess);
-  ASSERT_EQ(kill(Status("Probe").process_id, SIGKILL), 0);
+  ASSERT_TRUE(KillRecordedProgram("Probe"));
   AwaitRecordedEnd("Probe");
   EXPECT_EQ(Status("Probe").state, ServiceState::kStopped);
   EXPECT_EQ(Status("Probe").exit_code, 137u);

@@ -214,7 +214,8 @@ bool StorageNode::Start(std::string* error) {
   return true;
 }
 
-void StorageNode::Stop() {
+void StorageNode::Stop(std::string_view cause) {
+  if (log_ && config_ && !cause.empty()) log_->Write(ssc::kLogAlways, "stopping: %s", std::string(cause).c_str());
   discovery_.reset();
   if (control_) control_->Stop();
   if (control_ && command_services_) {

@@ -60,7 +60,7 @@ TEST_F(ProviderOutOfMemoryInTheServer, EveryKindOfRequestThatRunsOutLeavesTheSer
   for (const Request& r : requests) {
     // The first allocation of the request's path, then the second, ..., until it gets through.
     for (int round = 0; round < 40; ++round) {
-      ASSERT_EQ(sigqueue(server_->pid(), SIGUSR2, sigval{round}), 0);
+      ASSERT_TRUE(server_->Queue(SIGUSR2, round));
       const RunResult armed = Wbemcli(r.options, r.name_space, r.object, r.after);
       ASSERT_TRUE(server_->IsRunning()) << r.what << " round " << round << ":\n" << armed.output << server_->output();
       const RunResult next = Wbemcli({"ecn"}, "root/lumivane", "");

@@ -162,7 +162,10 @@ TEST_F(ServicesToolTest, AKilledServiceShowsStoppedWithStatus137) {
   ASSERT_EQ(os::service_detail::ReadRecord("Probe", &record), os::kErrorSuccess);
   std::unique_ptr<os::Process> host;
   ASSERT_EQ(os::Process::Watch(record.host_pid, record.host_start, &host), os::kErrorSuccess);
-  ASSERT_EQ(kill(record.pid, SIGKILL), 0);
+  // Through the recorded start time too: a number read from a file may name another process.
+  std::unique_ptr<os::Process> program;
+  ASSERT_EQ(os::Process::Watch(record.pid, record.pid_start, &program), os::kErrorSuccess);
+  ASSERT_EQ(program->Signal(SIGKILL), os::kErrorSuccess);
   ASSERT_EQ(host->Wait(os::kInfinite), os::kErrorSuccess) << "the host records the end, then exits";
   EXPECT_EQ(Tool({"list"}).output, "Probe\tstopped\t0\n");
   os::ServiceStatus status;

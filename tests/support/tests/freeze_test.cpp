@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "build_tree_paths.h"
@@ -74,6 +76,31 @@ TEST(FreezeTest, AChildThatEndedIsNotFrozen) {
   const pid_t pid = child.pid();
   ASSERT_EQ(child.WaitForExit(30'000), 3);
   EXPECT_FALSE(FreezeChild(pid));
+}
+
+// A number a test kept may by now name another process: the number of a child that ended, once
+// reaped, goes to whatever program the kernel starts next. Such a process, here a living one the
+// test's child started (so no child of the test), is neither frozen nor thawed.
+TEST(FreezeTest, AProcessThatIsNoChildOfTheTestIsLeftAlone) {
+  ChildProcess parent;
+  std::string error;
+  // Two processes of its own, the second stopped by the shell itself; both end once a line comes.
+  ASSERT_TRUE(parent.Start("bash", {"-c", "sleep 100 & r=$!; sleep 100 & s=$!; kill -STOP $s;"
+                                          " until [ \"$(cut -d' ' -f3 /proc/$s/stat)\" = T ]; do :; done;"
+                                          " echo \"pids $r $s\"; read -r; kill -KILL $r $s; wait"},
+                           &error, ChildProcess::Input::kPipe))
+      << error;
+  const std::optional<std::string> line = parent.WaitForLine("pids ", 30'000);
+  ASSERT_TRUE(line) << parent.output();
+  pid_t running = 0, stopped = 0;
+  ASSERT_EQ(std::sscanf(line->c_str(), "pids %d %d", &running, &stopped), 2) << *line;
+  EXPECT_FALSE(FreezeChild(running));
+  EXPECT_NE(ThreadStates(running), "T") << "a process that is no child of the test was frozen";
+  EXPECT_FALSE(ThawChild(stopped));
+  EXPECT_EQ(ThreadStates(stopped), "T") << "a process that is no child of the test was thawed";
+  ASSERT_TRUE(parent.WriteInput("\n"));
+  parent.CloseInput();
+  EXPECT_EQ(parent.WaitForExit(30'000), 0) << parent.output();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/os/idle_memory_trim.h"
 #include "platform/os/large_block_return.h"
 #include "platform/os/open_file_limit.h"
+#include "platform/os/signal_sender.h"
 #include "platform/storage_service/node/storage_node.h"
 
 int main(int argc, char** argv) {
@@ -58,10 +59,12 @@ int main(int argc, char** argv) {
   constexpr std::chrono::seconds kTrimCheckPeriod(5);
   const timespec period{kTrimCheckPeriod.count(), 0};
   os::IdleMemoryTrim trim;
-  while (sigtimedwait(&stop_signals, nullptr, &period) < 0) {
+  siginfo_t stop{};
+  while (sigtimedwait(&stop_signals, &stop, &period) < 0) {
     if (errno == EAGAIN) trim.Note(os::ProcessCpuTime(), kTrimCheckPeriod);
   }
-  node.Stop();
+  // Read at once, while the sender (a kill that ends right after) may still be there to name.
+  node.Stop(os::SignalSenderText(stop));
   std::printf("stopped\n");
   return 0;
 }

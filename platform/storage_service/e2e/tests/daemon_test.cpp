@@ -2,6 +2,7 @@
 // SIGTERM and SIGINT, its state kept across restarts, and clear failures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,26 @@ std::string ReadGreeting(uint16_t port) {
   return received;
 }
 
+// The log line in which the service says who stopped it, from "stopping: " to the line's end.
+std::string StopCause(const std::string& data_folder) {
+  std::ifstream log(data_folder + "/logs/service.log");
+  std::string line, cause;
+  while (std::getline(log, line)) {
+    if (const size_t at = line.find("stopping: "); at != std::string::npos) cause = line.substr(at);
+  }
+  return cause;
+}
+
+// What the service logs of a stop signal this test process sent: the sender named with its
+// name, its user and the first of its parents.
+std::string StopCauseFromHere(const std::string& signal) {
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);
+  return "stopping: " + signal + " sent by process " + std::to_string(getpid()) + " '" + name + "' of user " +
+         std::to_string(getuid()) + " (its parents: " + std::to_string(getppid()) + " '";
+}
+
 TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
   TemporaryFolder folder;
   DaemonProcess daemon;
@@ -48,6 +69,7 @@ TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
   EXPECT_EQ(daemon.WaitForLine("demo "), "demo target=iqn.2026-12.local.lumivane:demo lun=0");
   EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
   EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
+  EXPECT_TRUE(StopCause(folder.path()).starts_with(StopCauseFromHere("SIGTERM"))) << StopCause(folder.path());
   EXPECT_TRUE(std::filesystem::exists(folder.path() + "/volumes/C/demo.img"));
   EXPECT_EQ(std::filesystem::file_size(folder.path() + "/volumes/C/demo.img"), 8u << 20);
 }
@@ -82,6 +104,7 @@ TEST(DaemonTest, KeepsItsDataAcrossRestartsAndStopsOnInterrupt) {
   // SIGINT (Ctrl-C) stops the daemon as cleanly as SIGTERM.
   EXPECT_EQ(daemon.Stop(SIGINT), 0) << daemon.output();
   EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
+  EXPECT_TRUE(StopCause(folder.path()).starts_with(StopCauseFromHere("SIGINT"))) << StopCause(folder.path());
 }
 
 TEST(DaemonTest, AnswersLanDiscoveryOnlyWithItsDiscoveryPort) {
