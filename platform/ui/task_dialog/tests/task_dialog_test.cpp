@@ -227,7 +227,7 @@ TEST_F(TaskDialogTest, AnExceptionOutOfTheRunsWorkEndsTheRunAndReachesTheCaller)
   PostToUiThread([] { throw std::runtime_error("from a task"); });
   EXPECT_THROW(dialog.DoModal(), std::runtime_error);
   ModalScript script;
-  script.AnswerTaskDialog({.button = id::kOk});
+  script.AnswerTaskDialog(testing::PressButton(id::kOk));
   TaskDialog next;
   next.SetCommonButtons(tdcb::kOk);
   EXPECT_EQ(next.DoModal(), id::kOk) << "the loop is sound after it";
