@@ -91,9 +91,12 @@ class AsynchronousReplicaTest : public ::testing::Test {
     })) << asked << Output();
     // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
     // a write during it can reach the replica by the copy and by a journal alike. A replica never
-    // reports itself synchronized; it is through when it leaves its synchronizing state.
+    // reports itself synchronized; it is through when it reports its copy complete (event 788),
+    // not merely when it leaves its synchronizing state: a request that met node 1's own copy
+    // leaves it too, as a failed one (789).
     const auto replica_saw_the_end = [&] {
-      return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24), "own sync status to 3 from 2") != 0;
+      return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24),
+                         "event 788 (type 1) '" + MirrorNodes::TargetOf(kReplicaNode) + "'") != 0;
     };
     if (replica_follows_its_copy_) {
       ASSERT_TRUE(Eventually(replica_saw_the_end)) << "the replica's first copy did not end" << Output();

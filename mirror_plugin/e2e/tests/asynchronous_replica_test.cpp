@@ -660,6 +660,10 @@ TEST_F(ReplicaKilledAtItsCopysEndTest, ItTakesABurstOnceBackEachSnapshotAtItsPoi
       << "node 1 did not warn of more snapshots waiting than the threshold" << Output();
   EXPECT_EQ(mirror_.DescriptionValue(2, "ha_synch_status"), "1")
       << "node 2 left its step during the burst" << Output();
+  // Every snapshot node 1 holds waits for the replica (its copy's seeding one and the burst).
+  const std::string held = mirror_.Line(1, "control mirror -GetSnapshotsList:\"\"");
+  EXPECT_EQ(mirror_.DescriptionValue(1, "ha_tracker_pending"), std::to_string(Occurrences(held, "\nname=")))
+      << held;
   std::string error;
   ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
   std::string seen;
