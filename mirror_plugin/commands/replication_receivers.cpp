@@ -16,7 +16,6 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kTrackerNotRunning = 6643;
-constexpr uint32_t kTrackerSuspended = 2;
 constexpr uint32_t kPagesCountAnswer = 8;
 // The tracker has no journal that starts at the asked time.
 constexpr uint32_t kNoJournalAtTime = 87;
@@ -24,7 +23,10 @@ constexpr uint32_t kNoJournalAtTime = 87;
 }  // namespace
 
 uint32_t CHADevice::ResumeForReplicator(const ssc::LUMIVANE_SCSI_COMMAND& command) {
-  if (node_type() != ASYNCH_REPLICA || tracker_state.load() != kTrackerSuspended) return 0;
+  if (node_type() != ASYNCH_REPLICA ||
+      tracker_state.load() != static_cast<uint32_t>(TrackerState::kSuspended)) {
+    return 0;
+  }
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   const CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(command));
   if (sender == nullptr || sender->GetNodeType() != SYNCH_MIRROR) return 0;
