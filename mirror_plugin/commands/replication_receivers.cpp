@@ -6,9 +6,11 @@
 
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
 
 namespace duplane {
 namespace {
@@ -20,10 +22,28 @@ constexpr uint32_t kNoJournalAtTime = 87;
 
 }  // namespace
 
+uint32_t CHADevice::ResumeForReplicator(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (node_type() != ASYNCH_REPLICA ||
+      tracker_state.load() != static_cast<uint32_t>(TrackerState::kSuspended)) {
+    return 0;
+  }
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  const CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(command));
+  if (sender == nullptr || sender->GetNodeType() != SYNCH_MIRROR) return 0;
+  // The replicator ships only once its whole copy of this replica has ended, and the replica
+  // resumes its tracker only when its own poll of the copy sees that end: stopped in between,
+  // it came back suspended, and would never take the replicator's pages again.
+  LogAlways("%s: the replicator '%s' ships its journals, so this replica's whole copy has "
+            "ended: its tracker resumes",
+            TargetName().c_str(), sender->Name());
+  return EnableTracking(true, false);
+}
+
 uint32_t CHADevice::OnScsiOp_CustomControl_ReplicatePage(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ReplicatePage");
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
   if (change_tracker == nullptr) return kTrackerNotRunning;
+  if (const uint32_t resumed = ResumeForReplicator(*command); resumed != 0) return resumed;
   const uint32_t page_size = static_cast<uint32_t>(receiver::CdbField(*command, 6, 4));
   const uint32_t begun = change_tracker->AddPageMetadata(receiver::Data(*command),
                                                          receiver::Length(*command), page_size);

@@ -1431,6 +1431,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_ReplicatePayload(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_PagesCount(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_TrackerMount(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // A replica's tracker left suspended by a stop at the end of its whole copy resumes once its
+  // replicator (the sender of `command`, a synchronous partner) ships pages: 0, or why not.
+  uint32_t ResumeForReplicator(const ssc::LUMIVANE_SCSI_COMMAND& command);
   // The reservation mirror (reservation_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_ResUnregisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);

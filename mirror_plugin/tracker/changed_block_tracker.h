@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "mirror_plugin/tracker/journal_format.h"
+#include "mirror_plugin/tracker/replica_caller.h"
 #include "mirror_plugin/tracker/replicator_warnings.h"
 #include "mirror_plugin/tracker/tracker_codes.h"
 #include "mirror_plugin/tracker/tracker_times.h"
@@ -134,7 +136,8 @@ class CChangedBlockTracker {
   // was in flight when the 16 were taken. Never from the tracker thread.
   void WaitForRoom();
   // The replica's pages from its replicator: a page's header and descriptor table, then its
-  // records' data at page offsets (6642 without a page begun).
+  // records' data at page offsets (6642 without a page begun). A page begins only while the
+  // replica tracks (6643 otherwise), so that no page its replicator counts delivered is dropped.
   uint32_t AddPageMetadata(const uint8_t* image, size_t length, uint32_t page_size);
   uint32_t AddPagePayload(const void* data, size_t length, uint32_t page_offset);
 
@@ -208,6 +211,13 @@ class CChangedBlockTracker {
   uint32_t ThreadMain();
   // Runs the queued commands: true once the Stop command ran.
   bool RunQueued();
+  // Makes a call to the replica on the replicator's caller thread; the tracker thread meanwhile
+  // carries out the journal's own commands that reach the front of its queue. The call's
+  // result; kCancelled when what ran meanwhile reset the replication, whose round is then over.
+  uint32_t CallReplica(const std::function<uint32_t()>& call);
+  // The queued commands from the front for as long as they are the journal's own work: pages,
+  // snapshots and queries, which no call to the replica may hold.
+  void ServeDuringReplicaCall();
   void ExecuteCommand(Command* command);
   uint32_t RunCommand(Command& command);
   bool OnTrackerThread() const;
@@ -397,6 +407,8 @@ class CChangedBlockTracker {
   uint64_t next_expiry_ms_ = 0;  // monotonic milliseconds of the current clock
   std::unique_ptr<os::Thread> thread_;
   std::atomic<uint32_t> thread_id_{0};
+  ReplicaCaller replica_calls_;  // the replicator's; stopped with the tracker thread
+  uint64_t replication_resets_ = 0;  // on the tracker thread
 
   os::RecursiveMutex lock_;
 };

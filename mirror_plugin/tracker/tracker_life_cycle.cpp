@@ -129,11 +129,20 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
   next_snapshot_time_ = 0;
   if (replication.empty()) return tracker_error::kFunctionFailed;
 
+  // Running before the tracker thread, which alone hands it calls.
+  if (replicator_ && remote_ != nullptr) {
+    if (const uint32_t calling = replica_calls_.Start(); calling != 0) {
+      LogAlways("%s: no thread for the calls to the asynchronous replica (%u): the tracker "
+                "makes them itself",
+                device_name_.c_str(), calling);
+    }
+  }
   thread_ = std::make_unique<os::Thread>();
   if (const os::ErrorCode started =
           thread_->Start([this] { return ThreadMain(); }, {"tracker", kThreadStackSize});
       started != os::kErrorSuccess) {
     thread_.reset();
+    replica_calls_.Stop();
     return static_cast<uint32_t>(started);
   }
   thread_id_ = thread_->Id();
@@ -282,6 +291,8 @@ void CChangedBlockTracker::ReleaseJournals() {
 }
 
 uint32_t CChangedBlockTracker::StopCommand() {
+  // No call is in flight: the Stop command never runs while one is.
+  replica_calls_.Stop();
   busy_ = false;
   full_copy_needed_ = false;
   mapping_ = false;
@@ -358,6 +369,7 @@ void CChangedBlockTracker::RequireReplicaFullCopy() {
 }
 
 void CChangedBlockTracker::ResetReplication() {
+  ++replication_resets_;
   frozen_time_ = 0;
   low_snapshot_id_ = 0;
   position_time_ = 0;

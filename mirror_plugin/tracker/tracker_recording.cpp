@@ -157,6 +157,9 @@ uint32_t CChangedBlockTracker::AddPageMetadata(const uint8_t* image, size_t leng
   // must never take its place.
   std::lock_guard hold(lock_);
   if (replicator_) return tracker_error::kLogStateInvalid;
+  // A suspended replica would drop the page at its flush, while its replicator counts it
+  // delivered and goes on: refused, the page is sent again once the replica tracks.
+  if (state() != TrackerState::kTracking) return tracker_error::kLogStateInvalid;
   // The page's buffer is the partner's to size: never more than a page of this tracker's.
   if (page_size > kTrackerPageSize) return tracker_error::kInvalidParameter;
   if (!current_) {
@@ -183,7 +186,9 @@ uint32_t CChangedBlockTracker::FlushPageCommand(JournalPage* page) {
   // A page handed over while the tracker ran is written also when it stops: the last writes
   // reach the journal on close.
   if (current != TrackerState::kTracking && current != TrackerState::kStopping) {
-    result = 0;
+    // The replicator's own writes need no journal once it stopped recording (its replica is
+    // copied whole); a replica's page is its replicator's, which must learn it was not taken.
+    result = replicator_ ? 0 : tracker_error::kLogStateInvalid;
   } else if (StorageSnapshotMode()) {
     result = page->ApplyToDevice(*storage_, true, 0);
     if (result == 0) {

@@ -59,7 +59,10 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
     return 0;
   }
   std::vector<ReplicaSnapshotRecord> held;
-  if (const uint32_t listed = remote_->GetSnapshotsList(&held); listed != 0) return listed;
+  if (const uint32_t listed = CallReplica([&] { return remote_->GetSnapshotsList(&held); });
+      listed != 0) {
+    return listed;
+  }
   // A replica that holds no snapshot yet receives every journal.
   if (held.empty()) {
     cur_snap_ = snapshots_.begin();
@@ -91,7 +94,7 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
   // creates its snapshot.
   uint64_t held_pages = 0;
   const uint8_t open_journal[journal::kIdSize] = {};
-  if (const uint32_t counted = remote_->Pages(open_journal, &held_pages);
+  if (const uint32_t counted = CallReplica([&] { return remote_->Pages(open_journal, &held_pages); });
       counted != 0) {
     cur_snap_ = snapshots_.end();
     return counted;
@@ -172,9 +175,14 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
     const journal::JournalHeader& sealed = *sending.header();
     HeaderNodeRef entry = JournalEntry(sending.path());
     const uint32_t type = Word(sealed.seal_id, 4);
-    if (remote_->CreateSnapshot(entry.GetTitle().c_str(), entry.GetDescription().c_str(),
-                                Word(sealed.seal_id, 0), type != 0 ? type : 1,
-                                sealed.seal_time) != 0) {
+    const std::string title = entry.GetTitle().c_str();
+    const std::string description = entry.GetDescription().c_str();
+    const uint32_t sync_id = Word(sealed.seal_id, 0);
+    const uint64_t seal_time = sealed.seal_time;
+    if (CallReplica([&] {
+          return remote_->CreateSnapshot(title, description, sync_id, type != 0 ? type : 1,
+                                         seal_time);
+        }) != 0) {
       return EndRound(page, tracker_error::kLogTailInvalid);
     }
     if (pending_ > 0) --pending_;
@@ -208,7 +216,8 @@ uint32_t CChangedBlockTracker::SendFromPage(JournalPage& page) {
     const uint64_t started = os::MonotonicMilliseconds();
     bool last = false;
     if (cur_send_ == 0) {
-      if (const uint32_t sent = remote_->ReplicatePage(page.buffer(), table, page_size);
+      if (const uint32_t sent =
+              CallReplica([&] { return remote_->ReplicatePage(page.buffer(), table, page_size); });
           sent != 0) {
         return sent;
       }
@@ -216,8 +225,9 @@ uint32_t CChangedBlockTracker::SendFromPage(JournalPage& page) {
     } else {
       const uint32_t piece = std::min(chunk_size_, page_size - cur_send_);
       last = cur_send_ + chunk_size_ >= page_size;
-      if (const uint32_t sent =
-              remote_->ReplicatePayload(page.buffer() + cur_send_, piece, cur_send_, last);
+      if (const uint32_t sent = CallReplica([&] {
+            return remote_->ReplicatePayload(page.buffer() + cur_send_, piece, cur_send_, last);
+          });
           sent != 0) {
         if (chunk_size_ > kSmallestChunk) chunk_size_ /= 2;
         return sent;

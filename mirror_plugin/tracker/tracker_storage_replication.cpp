@@ -75,7 +75,10 @@ uint32_t CChangedBlockTracker::StorageReplicationRound() {
   }
   SnapshotRecords sn_local, sn_remote;
   if (const uint32_t listed = storage_->ListSnapshots(&sn_local); listed != 0) return listed;
-  if (const uint32_t listed = remote_->GetSnapshotsList(&sn_remote); listed != 0) return listed;
+  if (const uint32_t listed = CallReplica([&] { return remote_->GetSnapshotsList(&sn_remote); });
+      listed != 0) {
+    return listed;
+  }
   LV_ASSERT(!sn_local.empty());
   LV_ASSERT(!sn_remote.empty());
   if (sn_remote.empty()) {
@@ -193,7 +196,9 @@ uint32_t CChangedBlockTracker::StorageTransferStep() {
     const auto can_halve = [&] {
       return chunk_size_ >= 2 * b && chunk_size_ > kSmallestStorageChunk;
     };
-    if (remote_->WriteBlocks(difference_blocks_[first], c / s, data.data(), c) != 0) {
+    if (CallReplica([&] {
+          return remote_->WriteBlocks(difference_blocks_[first], c / s, data.data(), c);
+        }) != 0) {
       if (can_halve()) chunk_size_ /= 2;
       return EndStorageRound(tracker_error::kFunctionFailed);
     }
@@ -228,9 +233,10 @@ uint32_t CChangedBlockTracker::FinishStorageSnapshot() {
     ResetReplication();
     return EndStorageRound(tracker_error::kNotFound);
   }
-  if (const uint32_t created = remote_->CreateSnapshot(current->name, current->description,
-                                                       current->sync_id, current->type,
-                                                       current->time);
+  if (const uint32_t created = CallReplica([&] {
+        return remote_->CreateSnapshot(current->name, current->description, current->sync_id,
+                                       current->type, current->time);
+      });
       created != 0) {
     if (created == tracker_error::kFunctionFailed) ResetReplication();
     return EndStorageRound(created);

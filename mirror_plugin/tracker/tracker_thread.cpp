@@ -92,6 +92,57 @@ bool CChangedBlockTracker::RunQueued() {
   }
 }
 
+namespace {
+
+// Whether a command is the replicator's own journal work, which a call to the replica must not
+// hold: a page's write, a snapshot's seal (the device waits for it with its snapshot sections
+// held and client writes stopped on every synchronous node) and the queries of the device's
+// lists. The queries of a replica's own state (its pages, its frozen point) never meet a call.
+bool ServedDuringReplicaCall(TrackerCommand type) {
+  switch (type) {
+    case TrackerCommand::kFlushPage:
+    case TrackerCommand::kAddJournal:
+    case TrackerCommand::kListJournals:
+    case TrackerCommand::kGetJournalName:
+    case TrackerCommand::kListSnapshots:
+    case TrackerCommand::kGetProgress:
+    case TrackerCommand::kGetLastSnapshot:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+uint32_t CChangedBlockTracker::CallReplica(const std::function<uint32_t()>& call) {
+  if (!OnTrackerThread()) return call();
+  const uint64_t resets = replication_resets_;
+  const uint32_t result =
+      replica_calls_.Run(call, queued_, [this] { ServeDuringReplicaCall(); });
+  {
+    // The wake-ups the call consumed: what is left waits for the thread's next turn.
+    std::lock_guard queue(queue_mutex_);
+    if (!queue_.empty()) queued_.Set();
+  }
+  if (replication_resets_ != resets) return tracker_error::kCancelled;
+  return result;
+}
+
+void CChangedBlockTracker::ServeDuringReplicaCall() {
+  for (;;) {
+    Command* command = nullptr;
+    {
+      std::lock_guard queue(queue_mutex_);
+      // In their order: a command that waits for the call holds those behind it too.
+      if (queue_.empty() || !ServedDuringReplicaCall(queue_.front()->type)) return;
+      command = queue_.front();
+      queue_.pop_front();
+    }
+    ExecuteCommand(command);
+  }
+}
+
 uint32_t CChangedBlockTracker::PostCommand(TrackerCommand type, uint64_t time, void* argument,
                                            bool asynchronous) {
   std::unique_lock hold(lock_, std::defer_lock);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ class AsynchronousReplicaTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(mirror_.SetPluginSettings(plugin_settings_, &error)) << error;
     ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error, synchronous_)) << error;
+    if (!replica_follows_its_copy_) {
+      std::ofstream(mirror_.nodes().node(kReplicaNode).data_folder + "/config/duplane.conf",
+                    std::ios::app)
+          << "sync_poll_ms=" << kHeldPollMilliseconds << "\n";
+    }
     mirror_.SetAsynchronousImages(asynchronous_images_);
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
@@ -85,10 +91,22 @@ class AsynchronousReplicaTest : public ::testing::Test {
     })) << asked << Output();
     // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
     // a write during it can reach the replica by the copy and by a journal alike. A replica never
-    // reports itself synchronized; it is through when it leaves its synchronizing state.
-    ASSERT_TRUE(Eventually([&] {
-      return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24), "own sync status to 3 from 2") != 0;
-    })) << "the replica's first copy did not end" << Output();
+    // reports itself synchronized; it is through when it reports its copy complete (event 788),
+    // not merely when it leaves its synchronizing state: a request that met node 1's own copy
+    // leaves it too, as a failed one (789).
+    const auto replica_saw_the_end = [&] {
+      return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24),
+                         "event 788 (type 1) '" + MirrorNodes::TargetOf(kReplicaNode) + "'") != 0;
+    };
+    if (replica_follows_its_copy_) {
+      ASSERT_TRUE(Eventually(replica_saw_the_end)) << "the replica's first copy did not end" << Output();
+    } else {
+      ASSERT_TRUE(Eventually([&] {
+        return Occurrences(mirror_.LogTail(1, 1 << 24), "event 782 (type 1) '" + MirrorNodes::TargetOf(1) +
+                                                            "', '" + MirrorNodes::TargetOf(kReplicaNode) + "'") != 0;
+      })) << "node 1 did not end the replica's first copy" << Output();
+      ASSERT_FALSE(replica_saw_the_end()) << "the replica's held poll saw its copy end" << Output();
+    }
     setup_requests_ = ReplicaRequests();
     Connect();
   }
@@ -194,6 +212,11 @@ class AsynchronousReplicaTest : public ::testing::Test {
     return SnapshotIdNamed(mirror_.Line(n, "control mirror -GetSnapshotsList:\"\""), name, wanted);
   }
 
+  // The replica follows its first copy (polls node 1) at the product's pace, and SetUp ends once
+  // it saw the copy end; when false its poll is held back beyond the copy and SetUp ends as soon
+  // as node 1 ended the copy, before the replica knows.
+  bool replica_follows_its_copy_ = true;
+  static constexpr uint32_t kHeldPollMilliseconds = 120000;
   MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;
   bool asynchronous_images_ = false;  // the images' commands on the module's shared workers
   std::string plugin_settings_ = TrackerSettings(kTrackerTimerMilliseconds);  // every node's

@@ -370,6 +370,42 @@ class SnapshotWatcher {
   std::string error_;
 };
 
+// What `shown` holds of each point of a burst, chunk by chunk: the chunks where it differs from
+// the data of each of `points` (named by `names`), and what each chunk holds: zeros, the data
+// it has from one of the points on, or other data. Empty when it equals `points[expected]`.
+std::string ShownAgainstPoints(const std::vector<uint8_t>& shown,
+                               const std::vector<std::vector<uint8_t>>& points,
+                               const std::vector<std::string>& names, size_t expected) {
+  const auto chunk_of = [](const std::vector<uint8_t>& image, size_t c) {
+    return std::vector<uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(c * kReplicaChunk),
+                                image.begin() + static_cast<std::ptrdiff_t>((c + 1) * kReplicaChunk));
+  };
+  const size_t chunks = shown.size() / kReplicaChunk;
+  if (std::equal(shown.begin(), shown.end(), points[expected].begin())) return "";
+  std::string text = "it shows " + names[expected] + "'s point only in part;";
+  for (size_t k = 0; k < points.size(); ++k) {
+    std::string differing;
+    for (size_t c = 0; c < chunks; ++c) {
+      if (chunk_of(shown, c) != chunk_of(points[k], c)) differing += " " + std::to_string(c);
+    }
+    text += "\n  against " + names[k] + ": " + (differing.empty() ? "equal" : "chunks" + differing + " differ");
+  }
+  text += "\n  its chunks:";
+  for (size_t c = 0; c < chunks; ++c) {
+    const std::vector<uint8_t> held = chunk_of(shown, c);
+    std::string what = "other data";
+    if (std::all_of(held.begin(), held.end(), [](uint8_t b) { return b == 0; })) {
+      what = "zeros";
+    } else {
+      for (size_t k = points.size(); k-- > 0;) {
+        if (held == chunk_of(points[k], c)) what = "as from " + names[k] + " on";
+      }
+    }
+    text += "\n    " + std::to_string(c) + ": " + what;
+  }
+  return text;
+}
+
 // Node 1 warns of this many pending snapshots.
 constexpr uint32_t kReplicaThreshold = 2;
 
@@ -490,7 +526,7 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
       const std::vector<uint8_t> part = ReadThrough(point.get(), chunk * kReplicaChunkBlocks, kReplicaChunk);
       shown.insert(shown.end(), part.begin(), part.end());
     }
-    EXPECT_TRUE(shown == std::vector<uint8_t>(images[0].begin(), images[0].begin() + 10 * kReplicaChunk))
+    EXPECT_EQ(ShownAgainstPoints(shown, images, burst, 0), "")
         << "the replica's first snapshot does not show its point in time";
   }
   ASSERT_TRUE(Replicated()) << "the burst did not reach the replica" << Output();
@@ -591,6 +627,71 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
   }
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
+}
+
+// The replica killed (kill -9) as node 1 ends its first copy, before the replica's own poll of
+// the copy (held back here) saw that end, and while node 1 asks it for its snapshots: node 1
+// takes a burst of snapshots without waiting for the dead replica, node 2 stays in step all the
+// while, and back, the replica takes every snapshot once, in order, each mounted showing the
+// data of its own point in time.
+class ReplicaKilledAtItsCopysEndTest : public AsynchronousReplicaBurstTest {
+ protected:
+  ReplicaKilledAtItsCopysEndTest() { replica_follows_its_copy_ = false; }
+};
+
+TEST_F(ReplicaKilledAtItsCopysEndTest, ItTakesABurstOnceBackEachSnapshotAtItsPoint) {
+  mirror_.nodes().Kill(kReplicaNode);
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  const auto node2_copies = [&] {
+    return Occurrences(mirror_.LogTail(1, 1 << 24), "'Full', '" + MirrorNodes::TargetOf(2) + "'");
+  };
+  const size_t node2_copied = node2_copies();
+  std::vector<std::string> burst;
+  std::vector<std::vector<uint8_t>> points;
+  for (uint32_t k = 0; k < 10; ++k) {
+    ASSERT_NO_FATAL_FAILURE(Write(k * kReplicaChunkBlocks, RandomBytes(kReplicaChunk / 4, 70 + k)));
+    burst.push_back("burst-" + std::to_string(k));
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot(burst.back()));
+    points.push_back(std::vector<uint8_t>(expected_.begin(), expected_.begin() + 10 * kReplicaChunk));
+  }
+  const auto warnings = [&] { return Occurrences(mirror_.LogTail(1, 1 << 24), "event 807 (type"); };
+  ASSERT_TRUE(Eventually([&] { return warnings() != 0; }))
+      << "node 1 did not warn of more snapshots waiting than the threshold" << Output();
+  EXPECT_EQ(mirror_.DescriptionValue(2, "ha_synch_status"), "1")
+      << "node 2 left its step during the burst" << Output();
+  // Every snapshot node 1 holds waits for the replica (its copy's seeding one and the burst).
+  const std::string held = mirror_.Line(1, "control mirror -GetSnapshotsList:\"\"");
+  EXPECT_EQ(mirror_.DescriptionValue(1, "ha_tracker_pending"), std::to_string(Occurrences(held, "\nname=")))
+      << held;
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  std::string seen;
+  ASSERT_TRUE(Eventually([&] { return HoldsInOrder(burst, &seen); }))
+      << "the replica holds " << seen << Output();
+  for (size_t k = 0; k < burst.size(); ++k) {
+    const std::string id = ReplicaSnapshot(burst[k]);
+    ASSERT_FALSE(id.empty()) << burst[k] << SnapshotLists();
+    const std::string target = std::string(kReplicaPointTarget) + "-" + std::to_string(k);
+    std::string mounted;
+    ASSERT_TRUE(Eventually([&] {
+      mounted = mirror_.Line(kReplicaNode, "control mirror -MountSnapshot:\"" + id + "\" -TargetName:\"" + target + "\"");
+      return mounted.find("another snapshot operation is in progress") == std::string::npos;
+    })) << mounted << Output();
+    ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
+    IscsiContext point = ReplicaPoint(target.c_str());
+    ASSERT_TRUE(point) << Output();
+    std::vector<uint8_t> shown;
+    for (uint64_t chunk = 0; chunk < 10; ++chunk) {
+      const std::vector<uint8_t> part = ReadThrough(point.get(), chunk * kReplicaChunkBlocks, kReplicaChunk);
+      shown.insert(shown.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(ShownAgainstPoints(shown, points, burst, k), "")
+        << "the replica's " << burst[k] << " (" << id << ")";
+  }
+  ASSERT_TRUE(Replicated()) << "the burst did not reach the replica" << Output();
+  EXPECT_EQ(node2_copies(), node2_copied) << "node 2 was copied whole again during the burst" << Output();
+  EXPECT_EQ(warnings(), 1u) << Output();
 }
 
 }  // namespace

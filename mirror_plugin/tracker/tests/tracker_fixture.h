@@ -337,11 +337,13 @@ class TrackerFixture : public ::testing::Test {
   // Lets the round `tracker` runs go on to its end. Its steps queue one another on the tracker
   // thread, so a command posted after a step runs once that step did and queued the next; the
   // first one also lets an update step queued before it (as a start queues one) begin its round.
-  // A round still running after kRoundStepLimit steps fails the test instead of hanging it.
+  // The command is one the thread never runs while a step waits for the replica (the frozen
+  // point's query, nothing on a replicator). A round still running after kRoundStepLimit steps
+  // fails the test instead of hanging it.
   static void AwaitRoundEnd(CChangedBlockTracker& tracker) {
-    std::vector<journal::JournalHeader> scratch;
+    uint8_t frozen = 0;
     for (int steps = 0;; ++steps) {
-      tracker.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
+      tracker.PostCommand(TrackerCommand::kIsFrozen, 0, &frozen, false);
       if (!tracker.round_running()) return;
       if (steps == kRoundStepLimit) {
         ADD_FAILURE() << "the round did not end within " << kRoundStepLimit << " steps";

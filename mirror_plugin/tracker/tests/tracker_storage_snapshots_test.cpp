@@ -1,8 +1,9 @@
 // A replica whose storage keeps snapshots of its own, fed by a replicator that keeps journals:
 // the shipped pages go straight into the replica's storage and are counted there, so that a
 // round (also after the replica started again) resumes at the page it holds; a journal's
-// snapshot becomes a storage snapshot that holds the data of its point in time; and the
-// replica keeps its newest snapshot, which the next round continues from.
+// snapshot becomes a storage snapshot that holds the data of its point in time; the replica
+// keeps its newest snapshot, which the next round continues from; and a suspended replica
+// refuses pages rather than drop what its replicator then counts delivered.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,6 +101,23 @@ TEST_F(TrackerStorageSnapshotsTest, AReplicaStartedAgainResumesAtThePageItHolds)
   EXPECT_EQ(link_->pages_begun, 4);
   EXPECT_EQ(ReplicaPages(), 4u);
   EXPECT_TRUE(replica_storage_->Contents() == Filled(0x52));
+}
+
+TEST_F(TrackerStorageSnapshotsTest, ASuspendedReplicaRefusesPagesWhichTheReplicatorSendsAgainLater) {
+  ASSERT_EQ(replica_.Suspend(), 0u);
+  WritePages(2, 0x61);
+  const uint8_t id[8] = {6, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767226000, "six", "the sixth"), 0u);
+  RunRound();
+  // Refused, not dropped: no page is counted, and no snapshot stands for a point the storage lacks.
+  EXPECT_EQ(ReplicaPages(), 0u);
+  EXPECT_TRUE(ReplicaSnapshots().empty());
+  EXPECT_TRUE(replica_storage_->Contents() == Filled(0));
+  ASSERT_EQ(replica_.Resume(), 0u);
+  EXPECT_EQ(RunRound().status, 2);
+  const std::vector<ReplicaSnapshotRecord> held = ReplicaSnapshots();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_TRUE(replica_storage_->SnapshotContents(held[0].internal_id) == Filled(0x61));
 }
 
 }  // namespace
