@@ -862,6 +862,12 @@ class FlushedEndsTest : public MirroredWriteTest {
     device_->set_is_node_active(true);
     device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
   }
+  void TearDown() override {
+    // The host does not know the plug-in's device bound here, so it would outlive the test and
+    // keep the image from the next one.
+    if (device_) EXPECT_EQ(device_->storage().Close(0), 0u);
+    MirroredWriteTest::TearDown();
+  }
 };
 
 // A partner's write to pass on to the partner this node synchronises waits for that partner's
