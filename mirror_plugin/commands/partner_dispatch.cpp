@@ -337,13 +337,14 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
       WritePartnerPieces(&request->record, write.first_block, pieces);  // journals each piece
       m_WriteOrder.Finish(p_pSscRequestTask);
       if (on_reader) {
-        CompletePartnerWriteOnReader(p_pSscRequestTask);
+        CompletePartnerWriteWithoutWaiting(p_pSscRequestTask);
       } else {
         SscRequestScsiOpCustomWrite_Complete(p_pSscRequestTask, false);
       }
       return 997;
     }
   }
+  const StorageWriteDispatchScope dispatching;
   if (m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
     SetStorageMediumError(request);
     SscRequestScsiOpCustomWrite_CompleteCallback(p_pSscRequestTask);
@@ -361,10 +362,11 @@ void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
     device->TrackWrite_i(storage->record);
   }
   device->m_WriteOrder.Finish(request_task);
-  // A storage write that ended at once on a partner link's reader ends there only if nothing
-  // of its end may wait.
-  if (OnConnectionReader()) {
-    device->CompletePartnerWriteOnReader(request_task);
+  // A storage write that ended at once on a partner link's reader, or later on the storage's
+  // own thread (written through: the image's flush), ends there only if nothing of its end may
+  // wait.
+  if (OnConnectionReader() || !DispatchingStorageWrite()) {
+    device->CompletePartnerWriteWithoutWaiting(request_task);
     return;
   }
   device->SscRequestScsiOpCustomWrite_Complete(request_task, false);

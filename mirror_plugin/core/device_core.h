@@ -1134,15 +1134,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The commands run on the connections' readers (reader_dispatch.cpp). Whether a command the
   // service dispatched on a reader runs there: a client's WRITE, and a partner's data write of
   // a client write while no replicator's journal may make it wait; neither while this node
-  // synchronises a partner.
+  // synchronises a partner, nor with FUA while the storage writes back.
   bool RunsOnReader(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t request_type);
   // A partner data write taken on a reader that would wait there: the device's own threads run
   // it from its start (RunPartnerWriteOffReader), as the service's pool would have.
   void PartnerWriteOffReader(CSscRequestTask* task);
   static void RunPartnerWriteOffReader(void* task, uint32_t);
-  // A partner data write's storage write ended on the reader: the write ends there when it went
-  // well and has nothing to pass on, else on the device's own threads.
-  void CompletePartnerWriteOnReader(CSscRequestTask* task);
+  // A partner data write's storage write ended on the reader, or on a thread of the storage
+  // (DispatchingStorageWrite): the write ends there when it went well, is a client write's and
+  // has nothing to pass on, else on the device's own threads.
+  void CompletePartnerWriteWithoutWaiting(CSscRequestTask* task);
   static void RunPartnerWriteCompletionOffReader(void* task, uint32_t);
   // With every partner's start-of-synchronisation guard taken without a wait: whether the
   // received type-1 write needs nothing passed on (every other partner in step, none of them

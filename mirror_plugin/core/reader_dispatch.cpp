@@ -27,6 +27,7 @@ namespace duplane {
 namespace {
 
 thread_local bool on_connection_reader = false;
+thread_local bool dispatching_storage_write = false;
 
 }  // namespace
 
@@ -38,18 +39,30 @@ ConnectionReaderScope::ConnectionReaderScope(bool on_reader) : previous_(on_conn
 
 ConnectionReaderScope::~ConnectionReaderScope() { on_connection_reader = previous_; }
 
+bool DispatchingStorageWrite() { return dispatching_storage_write; }
+
+StorageWriteDispatchScope::StorageWriteDispatchScope() : previous_(dispatching_storage_write) {
+  dispatching_storage_write = true;
+}
+
+StorageWriteDispatchScope::~StorageWriteDispatchScope() { dispatching_storage_write = previous_; }
+
 bool CHADevice::RunsOnReader(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t request_type) {
-  // A write the storage makes durable waits for the disk on the thread that hands it over (the
-  // image's page cache takes the others at once): on a reader the disk would see one at a time.
-  if (!m_StorageDevice.WritesBack()) return false;
+  // A FUA write while the storage writes back is made durable on its own range on the thread
+  // that hands it over: on a reader the disk would see one at a time. The storage takes every
+  // other write at once: into its page cache, or, written through, copied there to join the
+  // image's next shared flush, which ends it on the storage's own thread.
+  const bool writes_back = m_StorageDevice.WritesBack();
   if (request_type == kSscRequestFromClient) {
-    if (!IsDataWriteCommand(command.m_Cdb[0]) || ForcesUnitAccess(command.m_Cdb)) return false;
+    if (!IsDataWriteCommand(command.m_Cdb[0]) || (writes_back && ForcesUnitAccess(command.m_Cdb))) {
+      return false;
+    }
   } else if (request_type == kSscRequestFromPartner) {
     if (command.m_Cdb[0] != SCSIOP_LV_HA_WRITE_COMMAND || command.CdbLength != kPartnerCdbLength) {
       return false;
     }
     const PartnerWriteCdb write = *DecodePartnerWriteCdb(command.m_Cdb);
-    if (write.force_unit_access) return false;
+    if (writes_back && write.force_unit_access) return false;
     if (write.write_type != kPartnerWriteSynchronized &&
         write.write_type != kPartnerWriteRetransmitted) {
       return false;
@@ -85,13 +98,15 @@ void CHADevice::RunPartnerWriteCompletionOffReader(void* context, uint32_t) {
   task->device()->SscRequestScsiOpCustomWrite_Complete(task, false);
 }
 
-void CHADevice::CompletePartnerWriteOnReader(CSscRequestTask* task) {
+void CHADevice::CompletePartnerWriteWithoutWaiting(CSscRequestTask* task) {
   const ssc::LUMIVANE_SCSI_COMMAND& command = *task->GetSsc();
   const PartnerWriteCdb write = *DecodePartnerWriteCdb(command.m_Cdb);
   const bool good = task->GetStorageReadWriteRequest()->record.m_ScsiStatus == ssc::kScsiGood;
-  // A failed storage write may stop this node, which closes connections and tells partners.
-  if (good && (write.write_type != kPartnerWriteSynchronized ||
-               FinishesPassOnHere(command, write.first_block, write.blocks))) {
+  // A failed storage write may stop this node, which closes connections and tells partners; a
+  // synchronisation's copy may tell the partners in step of its blocks.
+  if (good && (write.write_type == kPartnerWriteRetransmitted ||
+               (write.write_type == kPartnerWriteSynchronized &&
+                FinishesPassOnHere(command, write.first_block, write.blocks)))) {
     SscRequestScsiOpCustomWrite_Complete(task, true);
     return;
   }

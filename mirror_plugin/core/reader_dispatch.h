@@ -22,4 +22,24 @@ class ConnectionReaderScope {
   bool previous_;
 };
 
+// Whether the calling thread is handing a write to the storage (StorageWriteDispatchScope): a
+// write's completion that runs within that call ran at once on the dispatching thread; any
+// other runs on a thread of the storage's own: written through, on the image module's worker
+// that ran the shared flush. Those few workers run every image's flushes and the ends of the
+// writes they cover, so nothing may wait there for a partner, nor for a lock held while one is
+// awaited: a few such waits would hold every flush of the node.
+bool DispatchingStorageWrite();
+
+// Marks the calling thread as handing a write to the storage for its lifetime.
+class StorageWriteDispatchScope {
+ public:
+  StorageWriteDispatchScope();
+  ~StorageWriteDispatchScope();
+  StorageWriteDispatchScope(const StorageWriteDispatchScope&) = delete;
+  StorageWriteDispatchScope& operator=(const StorageWriteDispatchScope&) = delete;
+
+ private:
+  bool previous_;
+};
+
 }  // namespace duplane

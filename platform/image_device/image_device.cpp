@@ -73,9 +73,11 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
   std::unique_ptr<ImageDevice> device(
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   device->file_ = std::make_shared<ImageFile>();
-  if (device->workers_ != nullptr) {
-    device->file_->SetFlushRunner([workers = device->workers_](SharedFlush::Job job, void* owner,
-                                                               void* item) {
+  // The flushes that only joined writers await run on the module's workers, those of a device
+  // without workers of its own too: its written-through WRITEs join them from the thread that
+  // dispatched them, which then goes on.
+  if (workers != nullptr) {
+    device->file_->SetFlushRunner([workers](SharedFlush::Job job, void* owner, void* item) {
       return workers->Post(job, owner, item);
     });
   }
@@ -186,8 +188,12 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   const bool stamped = reservations_.Arrived(*command);
   // A read the system's cache holds is answered on the caller's thread: a hand-over to a worker
   // costs more than the read. So is a write the cache takes (WCE 1, no FUA, no snapshot to
-  // save the old data into): a copy into the cache. One that would wait for the disk goes to
-  // the workers, so that the caller's next commands do not wait behind it.
+  // save the old data into): a copy into the cache. A written-through WRITE is copied there too,
+  // whether or not the device has workers, and joins the file's next flush, which a module
+  // worker runs and which ends it: no thread waits for the disk per write, and the caller (the
+  // mirror's connection reader that took a client's or a partner's write) goes on at once. One
+  // that would wait for the disk goes to the workers, so that the caller's next commands do not
+  // wait behind it.
   // An expose or hide waits for the service, and a hide for the commands in flight of the
   // snapshot's device, which may be queued for these very workers: it runs on the caller's
   // thread, so that hides at once cannot hold every worker.
@@ -197,10 +203,8 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
     executor_->Execute(*command);
     Complete(command);
-  } else if (workers_ != nullptr && !Screened(*command) && executor_->IsThroughWrite(*command) &&
+  } else if (!stamped && !Screened(*command) && executor_->IsThroughWrite(*command) &&
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
-    // Written through, a write is copied here too and joins the file's next flush, which a
-    // worker runs and which ends it: no thread waits for the disk per write.
     if (executor_->CopyThroughWrite(*command)) {
       file_->JoinFlush(&ImageDevice::Flushed, this, command);
     } else {

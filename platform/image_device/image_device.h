@@ -113,7 +113,9 @@ class ImageDevice {
   const std::string name_;
   const CreationKeys keys_;
   const ssc::Pairs pairs_;
-  CommandWorkers* const workers_;  // null: commands run on the dispatching thread
+  // Null: the commands run on the dispatching thread (a written-through WRITE's flush and end on
+  // the module's workers).
+  CommandWorkers* const workers_;
   std::shared_ptr<ImageFile> file_;
   std::shared_ptr<SnapshotRequests> snapshots_;
   // A snapshot device's: the store of the image it shows and the reader of its snapshot.

@@ -23,6 +23,7 @@
 #include "platform/storage_service/plugin_host/hosted_device.h"
 #include "platform/storage_service/plugin_host/service_hooks.h"
 #include "platform/storage_service/plugin_host/service_log.h"
+#include "tests/support/eventually.h"
 
 namespace duplane {
 namespace {
@@ -152,7 +153,9 @@ class PartnerWrites : public ::testing::Test {
                     [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done);
     if (task.ExecuteTask() == 997) {
       EXPECT_EQ(os::WaitForOne(done, os::kInfinite), os::kWaitObject0);
-      EXPECT_EQ(pool.PopTask(), &task);  // back in its pool once complete
+      // Back in its pool once complete: on the thread that ended it (written through, the
+      // image's flush or the device's own), right after the completion routine.
+      EXPECT_TRUE(test_support::Eventually([&] { return pool.PopTask() == &task; }));
     } else {
       task.CompleteTask();
     }

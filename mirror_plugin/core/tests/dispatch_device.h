@@ -54,6 +54,21 @@ class DispatchDevice : private DispatchRecords, public CHADevice {
     if (found != 0) return found;
     const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
     if (bound != 0) return bound;
+    return TakeStorageShape();
+  }
+  // Binds the image plug-in's device `handle` by the entry points given, as the creation of a
+  // device over an image file does, with what the creation takes from the storage.
+  uint32_t BindStorage(ssc::DeviceHandle handle, const ssc::StorageDeviceInterface& entry) {
+    if (const uint32_t bound = m_StorageDevice.Initialize(handle, entry); bound != 0) return bound;
+    return TakeStorageShape();
+  }
+  // Binds a storage given as its service interface record.
+  uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
+    return m_StorageDevice.InitializeByInterface(storage);
+  }
+  CHAStorageDevice& storage() { return m_StorageDevice; }
+  // Reads a storage just bound: its features, and its size as the device's geometry.
+  uint32_t TakeStorageShape() {
     if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
       return features;
     }
@@ -67,11 +82,6 @@ class DispatchDevice : private DispatchRecords, public CHADevice {
     UpdateScsiParams();
     return 0;
   }
-  // Binds a storage given as its service interface record.
-  uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
-    return m_StorageDevice.InitializeByInterface(storage);
-  }
-  CHAStorageDevice& storage() { return m_StorageDevice; }
   // A partner of `type` named `name` (priority `id` unless `priority` is given), with a
   // synchronisation portal at 127.0.0.1:`port` and a heartbeat one at `heartbeat_port` unless 0.
   CHAPartnerNode* AddPartnerNode(uint32_t id, uint32_t type, const std::string& name,

@@ -79,6 +79,14 @@ std::vector<uint8_t> Write10(uint64_t block, uint16_t blocks) {
   return {0x2A, 0, 0, 0, 0, static_cast<uint8_t>(block), 0, 0, static_cast<uint8_t>(blocks), 0};
 }
 
+// The CDB of a partner's data write of one of its clients' writes to kWrittenBlock, as the
+// partner sends it to a node in step.
+std::vector<uint8_t> ReceivedWriteCdb() {
+  std::vector<uint8_t> cdb(16, 0);
+  EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
+  return cdb;
+}
+
 uint64_t MarkedBlocks(CHAPartnerNode* partner) {
   uint64_t count = 0;
   partner->SyncBitMap().GetChangedRegionsCount(&count);
@@ -463,8 +471,7 @@ TEST_F(MirroredWriteTest, AReceivedClientWriteIsPassedOnToTheNodeThisOneSynchron
   CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
   node->SetIsSynchronizingByCurrent(true);
   TestSession sender(kSender);
-  std::vector<uint8_t> cdb(16, 0);
-  EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
+  const std::vector<uint8_t> cdb = ReceivedWriteCdb();
 
   Completed passed = Dispatch(*device_, &sender, cdb, std::vector<uint8_t>(512, 0x33));
   EXPECT_EQ(passed.scsi_status, ssc::kScsiGood);
@@ -759,9 +766,7 @@ class JustInStepTest : public MirroredWriteTest {
   }
   // A client write of the sender's, as the sender sends it to a partner in step.
   Completed Received(uint8_t fill) {
-    std::vector<uint8_t> cdb(16, 0);
-    EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
-    return Dispatch(*device_, &sender_, cdb, std::vector<uint8_t>(512, fill));
+    return Dispatch(*device_, &sender_, ReceivedWriteCdb(), std::vector<uint8_t>(512, fill));
   }
   ScriptedPartner& third() { return *partners_.back(); }
 
@@ -799,6 +804,94 @@ TEST_F(JustInStepTest, APassOnThePartnerFailsInTheWindowCountsItOutWithTheRangeM
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED)
       << "the partner that missed the write is still counted in step";
   EXPECT_EQ(MarkedBlocks(node), 1u);
+}
+
+
+// The image device's entry points with its Dispatch wrapped, so that a test sees how many of the
+// storage's WRITE(16) completions (the data writes of the node) have returned to it (one
+// process-wide count: one fixture at a time).
+class StorageEndsCounted {
+ public:
+  static ssc::StorageDeviceInterface Wrap(const ssc::StorageDeviceInterface& entry) {
+    dispatch_ = entry.m_funcSscPort_Dispatch;
+    ssc::StorageDeviceInterface wrapped = entry;
+    wrapped.m_funcSscPort_Dispatch = &Dispatch;
+    return wrapped;
+  }
+  static int returned() { return returned_.load(); }
+
+ private:
+  struct Routine {
+    ssc::CompletionRoutine routine;
+    void* context;
+  };
+  static uint32_t Dispatch(ssc::DeviceHandle device, ssc::LUMIVANE_SCSI_COMMAND* command,
+                           ssc::CompletionRoutine routine, void* context) {
+    constexpr uint8_t kWrite16 = 0x8A;
+    if (command->m_Cdb[0] != kWrite16) return dispatch_(device, command, routine, context);
+    auto* wrapped = new Routine{routine, context};
+    const uint32_t status = dispatch_(device, command, &End, wrapped);
+    if (status != 0) delete wrapped;
+    return status;
+  }
+  static void End(void* context) {
+    const std::unique_ptr<Routine> wrapped(static_cast<Routine*>(context));
+    wrapped->routine(wrapped->context);
+    returned_.fetch_add(1);
+  }
+
+  static inline ssc::SscPortDispatchFn dispatch_ = nullptr;
+  static inline std::atomic<int> returned_{0};
+};
+
+// The node's storage bound by the image plug-in's entry points, as over an image file, with the
+// returns of its completions counted. Written through (the image's default), a write's storage
+// write ends on the module's worker that ran the image's shared flush.
+class FlushedEndsTest : public MirroredWriteTest {
+ protected:
+  void SetUp() override {
+    MirroredWriteTest::SetUp();
+    const ssc::StorageDeviceInterface entry = EntryPoints(host_->FindDevice("disk")->module());
+    device_.reset();
+    ASSERT_EQ(host_->CloseDevice("disk", 0), 0u);
+    const ssc::NameValuePair pairs[] = {{"file", "C:\\images\\disk.img"}};
+    ssc::DeviceHandle handle = nullptr;
+    ASSERT_EQ(entry.m_funcSscPort_Create(&handle, "bound", pairs, 1), 0u);
+    device_ = std::make_unique<DispatchDevice>();
+    ASSERT_EQ(device_->BindStorage(handle, StorageEndsCounted::Wrap(entry)), 0u);
+    device_->set_is_node_active(true);
+    device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  }
+  void TearDown() override {
+    // The host does not know the plug-in's device bound here, so it would outlive the test and
+    // keep the image from the next one.
+    if (device_) EXPECT_EQ(device_->storage().Close(0), 0u);
+    MirroredWriteTest::TearDown();
+  }
+};
+
+// A partner's write to pass on to the partner this node synchronises waits for that partner's
+// answer: its end runs on the device's own threads, and the storage's completion on the flush's
+// worker returns at once, free for the next flush, while the passed-on write is still out.
+TEST_F(FlushedEndsTest, APassOnThatWaitsForItsPartnerIsNotWaitedForOnTheFlushesThread) {
+  constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+  ScriptedPartner* third = nullptr;
+  CHAPartnerNode* node = SynchronizeAThirdNode(kSender, &third);
+  TestSession sender(kSender);
+  third->lun().HoldWrites();
+  const int returned = StorageEndsCounted::returned();
+
+  PendingWrite write(*device_, sender, ReceivedWriteCdb(), 512);
+  ASSERT_EQ(write.dispatched(), 0u);
+  ASSERT_TRUE(Eventually([&] { return third->lun().Held() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return StorageEndsCounted::returned() > returned; }))
+      << "the storage's completion waits for the partner's answer";
+  EXPECT_EQ(write.completions(), 0);
+  third->lun().ReleaseHeld();
+  ASSERT_TRUE(write.Wait());
+  EXPECT_EQ(write.status(), ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(*third), std::vector<uint8_t>{kPartnerWriteRetransmitted});
+  EXPECT_EQ(MarkedBlocks(node), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "build_tree_paths.h"
@@ -347,6 +348,76 @@ TEST_F(StorageDeviceTest, AsynchronousReadsAndWritesCompleteOnThePluginsThreads)
   EXPECT_EQ(outcome.transferred, 8192u);
   EXPECT_EQ(read, data);
   EXPECT_FALSE(storage.IsExistTaskTimeout(0));  // nothing in flight any more
+  EXPECT_EQ(storage.Close(0), 0u);
+}
+
+
+// A storage write that waits on the image's flush: where and when its completion ran, which may
+// be held until released (unless it runs on the thread that dispatched it, which would not
+// return then).
+struct FlushedWrite {
+  static constexpr uint32_t kWaitMs = 60000;
+
+  FlushedWrite(uint64_t sector, uint8_t seed, os::Event* hold = nullptr)
+      : sector(sector), data(Pattern(4096, seed)), hold(hold) {
+    BuildStorageReadWriteRequest(&request, true, sector, 8, data.data(), 4096, &End, this);
+  }
+  static void End(void* context) {
+    auto* self = static_cast<FlushedWrite*>(context);
+    self->ended_on = std::this_thread::get_id();
+    self->ending.Set();
+    if (self->hold != nullptr && self->ended_on != self->dispatcher) {
+      os::WaitForOne(*self->hold, kWaitMs);
+    }
+    self->ended.Set();
+  }
+  uint32_t Send(CLumivaneStorageDevice& storage) {
+    dispatcher = std::this_thread::get_id();
+    return storage.SendAsyncReadWriteSscCommand(&request);
+  }
+
+  const uint64_t sector;
+  StorageReadWriteRequest request;
+  std::vector<uint8_t> data;
+  os::Event* hold;
+  std::thread::id dispatcher;
+  std::thread::id ended_on;
+  os::Event ending{os::EventReset::kManual, false};
+  os::Event ended{os::EventReset::kManual, false};
+};
+
+// The mirror's storage is an image device without workers of its own. Written through (WCE 0),
+// its write is copied on the thread that hands it over, which goes on at once; the image's
+// shared flush, run by the module's workers, ends it there. A write whose end is held there
+// holds no other write's flush and end.
+TEST_F(StorageDeviceTest, AWrittenThroughWriteEndsOnTheFlushesThreadAndAHeldEndHoldsNoOther) {
+  ASSERT_TRUE(Plain("plain1", 4 * kMiB));  // neither buffering nor asyncmode: WCE 0
+  CHAStorageDevice storage;
+  ASSERT_EQ(storage.Initialize("plain1", &storage_service::DeviceHost::Callback, host_.get()),
+            0u);
+  os::Event release(os::EventReset::kManual, false);
+  FlushedWrite held(0, 1, &release);
+  ASSERT_EQ(held.Send(storage), 0u);
+  ASSERT_EQ(os::WaitForOne(held.ending, FlushedWrite::kWaitMs), os::kWaitObject0);
+  EXPECT_NE(held.ended_on, held.dispatcher) << "the write was flushed on the thread that sent it";
+
+  FlushedWrite other(64, 2);
+  ASSERT_EQ(other.Send(storage), 0u);
+  EXPECT_EQ(os::WaitForOne(other.ended, FlushedWrite::kWaitMs), os::kWaitObject0)
+      << "the flush of a later write waited for a held end";
+  EXPECT_NE(other.ended_on, other.dispatcher);
+  EXPECT_EQ(other.request.record.m_ScsiStatus, 0);
+  release.Set();
+  ASSERT_EQ(os::WaitForOne(held.ended, FlushedWrite::kWaitMs), os::kWaitObject0);
+  EXPECT_EQ(held.request.record.m_ScsiStatus, 0);
+  for (FlushedWrite* write : {&held, &other}) {
+    std::vector<uint8_t> read(4096);
+    uint8_t status = 0xFF, sense[18] = {};
+    EXPECT_EQ(storage.SendReadWriteSscCommand(write->sector, 8, 512, read.data(), 4096, &status, sense,
+                                              false),
+              0u);
+    EXPECT_EQ(read, write->data);
+  }
   EXPECT_EQ(storage.Close(0), 0u);
 }
 
