@@ -865,7 +865,9 @@ class FlushedEndsTest : public MirroredWriteTest {
   void TearDown() override {
     // The host does not know the plug-in's device bound here, so it would outlive the test and
     // keep the image from the next one.
-    if (device_) EXPECT_EQ(device_->storage().Close(0), 0u);
+    if (device_) {
+      EXPECT_EQ(device_->storage().Close(0), 0u);
+    }
     MirroredWriteTest::TearDown();
   }
 };
