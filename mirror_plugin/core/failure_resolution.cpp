@@ -275,8 +275,6 @@ void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
 bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
                                    std::optional<uint32_t> asked) {
   const bool awaited = partner->AwaitsLeave();
-  partner->SettleLeave();
-  if (GetDeviceClosingFlag()) return get_is_node_active();
   const char* stop = nullptr;
   if (asked == CHAPartnerNode::kLeaveRefused) {
     // Whether awaited or not: two nodes that each count the other out and serve leave one.
@@ -287,13 +285,16 @@ bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& rep
   } else if (priority_ > partner->GetPriority() && !PartnerServiceGone(partner)) {
     stop = "could not be asked to leave and may serve on, with the better priority";
   }
-  if (stop != nullptr && get_is_node_active()) {
+  // Settled only once this node has left if it must: a write that missed the partner meanwhile
+  // finds the leave still awaited and waits for a decision of its own.
+  if (stop != nullptr && get_is_node_active() && !GetDeviceClosingFlag()) {
     LogAlways("%s: The partner '%s', which this node counts out, %s: this node leaves the "
               "mirror instead.",
               kSolve, partner->Name(), stop);
     const PartnerCommandBudget::Lifted unbounded;
     ShutdownCurrentNode(true, true, nullptr, true);
   }
+  partner->SettleLeave();
   return get_is_node_active();
 }
 
