@@ -28,6 +28,9 @@ constexpr uint16_t kEventShutdownNodeRemoving = 799;
 constexpr uint16_t kEventShutdownSnapshotCreationFailed = 800;
 constexpr uint16_t kEventShutdownDifferentStatuses = 802;
 
+// The heartbeat shutdown's reason of a partner that counts this node out after a missed write.
+constexpr uint8_t kReasonMissedWrite = 6;
+
 // The ping answer's words (versions 2 and 3).
 constexpr size_t kPingAnswered = 0, kPingActive = 4, kPingSyncStatus = 8, kPingSyncPartners = 12,
                  kPingAllPartners = 16, kPingDegradationV3 = 20, kPingBitmapV2 = 20,
@@ -157,8 +160,8 @@ uint32_t CHADevice::OnScsiOp_CustomControl_HeartbeatPingShutdown(
   const uint16_t version = receiver::Version(*command);
   if (version < 1 || version > 3) return kPartnerResultVersionNotSupported;
   const bool not_restorable = version >= 2 && receiver::CdbField(*command, 6, 1) != 0;
-  const uint16_t event =
-      ShutdownEvent(version, static_cast<uint8_t>(receiver::CdbField(*command, 7, 1)));
+  const auto reason = static_cast<uint8_t>(receiver::CdbField(*command, 7, 1));
+  const uint16_t event = ShutdownEvent(version, reason);
   LogDetail("%s: 'not restorable' flag is %u, shutdown reason code is %u.", kName,
             not_restorable ? 1u : 0u, static_cast<uint32_t>(event));
   if (!not_restorable && node_type() == ASYNCH_REPLICA) return kPartnerResultSuccess;
@@ -171,6 +174,18 @@ uint32_t CHADevice::OnScsiOp_CustomControl_HeartbeatPingShutdown(
     const std::string sender = receiver::SenderName(*command);
     CHAPartnerNode* requester = PartnerNamed(sender);
     if (requester == nullptr) return kPartnerResultAccessDenied;
+    if (version >= 3 && reason == kReasonMissedWrite && !not_restorable && get_is_node_active() &&
+        requester->GetNodeType() == SYNCH_MIRROR &&
+        requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+      // Both nodes count the other out and this one serves: it may hold acknowledged writes the
+      // requester lacks, and its leave would have them overwritten by the requester's copy. The
+      // requester, which held its clients since it counted this node out, leaves instead.
+      LogAlways("%s: The partner '%s' asks this node to leave after a missed write, but this "
+                "node serves and counts that partner out itself: it stays, and the partner is "
+                "refused.",
+                kName, sender.c_str());
+      return kPartnerResultAccessDenied;
+    }
     if (get_is_node_active()) {
       if (event == kEventShutdownSnapshotCreationFailed ||
           event == kEventShutdownDifferentStatuses) {

@@ -101,7 +101,12 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
     // tell it (that node out of the mirror itself, or behind a cut link): unless told here, a
     // partner this node's links still reach serves its clients on as in step, and reads them
     // blocks that this node's writes no longer reach.
-    if (was_in_step) AskPartnerToLeave(partner->Name());
+    // Until it has left, this node serves no client: the partner may have given this node up
+    // meanwhile by a decision of its own and serve on too.
+    if (was_in_step) {
+      partner->AwaitLeave();
+      AskPartnerToLeave(partner->Name());
+    }
   }
   return kPartnerResultSuccess;
 }

@@ -924,6 +924,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void set_is_node_was_active();
   bool get_is_node_active() const { return node_active_.load(); }
   bool get_is_node_was_active() const { return node_was_active_.load(); }
+  // Whether a synchronous partner that this node counts in step has not said within the loss
+  // detection time that it counts this node in step too (mirror_word.cpp): the node may have
+  // been given up meanwhile, so it serves no client until the partners have answered; their
+  // answers are asked for on a worker of their own, started here. Also while this node awaits
+  // the leave of a partner it counted out on another's notice (CHAPartnerNode::AwaitsLeave).
+  bool IsMirrorWordOverdue();
   // True for the first caller since the node last became active: writes failing on the storage
   // at once all find the node serving, and its failure is reported once.
   bool ClaimStorageFailureReport() { return !storage_failure_reported_.exchange(true); }
@@ -1157,6 +1163,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Whether a synchronous partner in step whose priority bit is in `reached` (it answered a
   // relayed ping without reaching `responder`) has a higher priority than the responder.
   bool ReachedPartnerOutranks(CHAPartnerNode* responder, uint32_t reached);
+  // Decides, for `partner`, which this node counted out on another partner's notice and whose
+  // leave it awaits (CHAPartnerNode::AwaitsLeave), whether this node stays in the mirror, from
+  // the partner's ping `reply` and, when it was asked to leave, its answer `asked`: it stays
+  // once the partner has left (or came back by a synchronisation) or serves nothing; it leaves
+  // when no path reached the partner, whose portals do not all refuse, and the partner outranks
+  // it (the partner, cut off alike, keeps the device by the same priorities). A node whose
+  // request to leave a partner refused (it counts this node out too and serves on) leaves,
+  // awaited or not. The leave is no longer awaited afterwards. Returns whether this node is in
+  // the mirror.
+  bool SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
+                          std::optional<uint32_t> asked);
   // A storage command in flight longer than the partner command time-out less a tenth.
   bool IsExistStorageTaskTimeout();
   void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);
@@ -1193,11 +1210,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Ends a client's command as an inactive node ends it (ABORTED COMMAND, LUN NOT READY), the
   // node's `state` logged.
   void AnswerAsInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command, const char* state);
-  // Whether a synchronous partner that this node counts in step has not said within the loss
-  // detection time that it counts this node in step too (mirror_word.cpp): the node may have
-  // been given up meanwhile, so it serves no client until the partners have answered; their
-  // answers are asked for on a worker of their own, started here.
-  bool IsMirrorWordOverdue();
   // The worker's body: each overdue partner asked how it counts this node; a partner that
   // counts it out takes it out of the mirror here too.
   uint32_t AskOverduePartners();
@@ -1356,8 +1368,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // on (the caller never waits for it); once it runs, only while this node still counts that
   // partner out and the partner answers a ping as active, or as in step while it serves nothing
   // (it would never ask for a copy).
+  // A partner whose leave this node awaits is settled after the request
+  // (SettleAwaitedLeave), and at once, by the priorities, when no thread could take it.
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
+  // The request itself, on the calling thread, for `partner` (held under partner_lock): the
+  // ping, the request to leave when it is due, and the settling of an awaited leave. Returns
+  // whether this node is still in the mirror.
+  bool AskToLeave(CHAPartnerNode* partner);
   // Hands `routine` to a thread of the service, which runs it with `context`: 0 once handed.
   static uint32_t HandToServiceThread(ssc::SynchronizedRoutine routine, void* context);
   // Each automatic synchronisation cycle of an active node in step: AskPartnerToLeave for every

@@ -3,6 +3,7 @@
 // the disconnection of client sessions, and the request to a partner this node counts out that
 // it leave the mirror.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,41 +220,51 @@ void CHADevice::AskPartnerToLeave(const std::string& name) {
             "CHADevice::AskPartnerToLeave", name.c_str(), handed);
   delete leave;
   partner_leave_requests_.Done();
+  // Unasked, a partner whose leave this node awaits may serve on: the priorities decide.
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  if (CHAPartnerNode* partner = PartnerNamed(name); partner != nullptr) {
+    SettleAwaitedLeave(partner, PingReply{}, std::nullopt);
+  }
 }
 
 uint32_t CHADevice::AskPartnerToLeaveDispatch(void* context) {
-  static const char kName[] = "CHADevice::AskPartnerToLeave";
   const std::unique_ptr<LeaveRequest> leave(static_cast<LeaveRequest*>(context));
   CHADevice* device = leave->device;
-  uint32_t sent = 0;
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device->partner_lock);
-    CHAPartnerNode* partner = device->PartnerNamed(leave->partner);
-    // Back in step or on its way there since, or out of the mirror itself: nothing to ask (a
-    // request to stop would end a synchronisation that brings it back).
-    PingReply reply;
-    if (partner != nullptr && partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED &&
-        !device->GetDeviceClosingFlag()) {
-      device->SendHeartbeatPingCmdWithRetransmission(partner, &reply, 0, nullptr);
-    }
-    // One that holds itself in step without serving (it passed over the notice of its removal,
-    // and waits for partners that count it out) would never ask for a copy either.
-    if (reply.responded != 0 &&
-        (reply.active != 0 || reply.sync_status == HA_SYNC_STATUS_SYNCHRONIZED)) {
-      sent = partner->SendHeartbeatPingShutdownCommand(kReasonMissedWrite, false);
-      if (sent == 0) {
-        LogAlways("%s: The partner '%s', which this node counts out, served or held itself as "
-                  "in step: it was asked to leave the mirror.",
-                  kName, leave->partner.c_str());
-      } else {
-        LogAlways("%s: The partner '%s', which this node counts out, serves or holds itself as in "
-                  "step and could not be asked to leave the mirror (error code %u).",
-                  kName, leave->partner.c_str(), sent);
-      }
+    if (CHAPartnerNode* partner = device->PartnerNamed(leave->partner); partner != nullptr) {
+      device->AskToLeave(partner);
     }
   }
   device->partner_leave_requests_.Done();  // the device may go from here on
-  return sent;
+  return 0;
+}
+
+bool CHADevice::AskToLeave(CHAPartnerNode* partner) {
+  static const char kName[] = "CHADevice::AskPartnerToLeave";
+  // Back in step or on its way there since, or out of the mirror itself: nothing to ask (a
+  // request to stop would end a synchronisation that brings it back).
+  PingReply reply;
+  if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED && !GetDeviceClosingFlag()) {
+    SendHeartbeatPingCmdWithRetransmission(partner, &reply, 0, nullptr);
+  }
+  // One that holds itself in step without serving (it passed over the notice of its removal,
+  // and waits for partners that count it out) would never ask for a copy either.
+  std::optional<uint32_t> asked;
+  if (reply.responded != 0 &&
+      (reply.active != 0 || reply.sync_status == HA_SYNC_STATUS_SYNCHRONIZED)) {
+    asked = partner->SendHeartbeatPingShutdownCommand(kReasonMissedWrite, false);
+    if (*asked == 0) {
+      LogAlways("%s: The partner '%s', which this node counts out, served or held itself as "
+                "in step: it was asked to leave the mirror.",
+                kName, partner->Name());
+    } else {
+      LogAlways("%s: The partner '%s', which this node counts out, serves or holds itself as in "
+                "step and could not be asked to leave the mirror (error code %u).",
+                kName, partner->Name(), *asked);
+    }
+  }
+  return SettleAwaitedLeave(partner, reply, asked);
 }
 
 void CHADevice::disconnect_client_connections() {

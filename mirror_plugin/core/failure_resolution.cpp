@@ -160,7 +160,15 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     // and with neither node in step no synchronisation brought the mirror back.
     UpdatePartnerSyncStatusWithRetransmission(partner);
   } else {
-    if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED && partner->AwaitsLeave()) {
+      // Counted out on a partner's notice, it may serve on, sure of its own place: the write
+      // that missed it is taken only once the two nodes are decided, else both acknowledged
+      // writes the other lacked.
+      LogAlways("%s: Partner node '%s' was counted out on a partner's notice; whether it left "
+                "is settled first.",
+                kSolve, partner->Name());
+      shutdown = !AskToLeave(partner);
+    } else if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
       // An earlier resolution gave this partner up and kept this node: it takes no writes and
       // holds no data that the node lacks, so asking again would only hold the caller for
       // another round of time-outs to a node that is known to be out.
@@ -262,6 +270,32 @@ void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
   if (notice != nullptr) notice->told = all_told;
   partner->ShutdownNode();
   UpdateHdrStatus(partner, 0, false, false);
+}
+
+bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
+                                   std::optional<uint32_t> asked) {
+  const bool awaited = partner->AwaitsLeave();
+  const char* stop = nullptr;
+  if (asked == CHAPartnerNode::kLeaveRefused) {
+    // Whether awaited or not: two nodes that each count the other out and serve leave one.
+    stop = "refused to leave: it counts this node out too and serves on";
+  } else if (!awaited || partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
+             asked == os::kErrorSuccess || (reply.responded != 0 && !asked)) {
+    // It left (or serves nothing out of step, or came back by a synchronisation since).
+  } else if (priority_ > partner->GetPriority() && !PartnerServiceGone(partner)) {
+    stop = "could not be asked to leave and may serve on, with the better priority";
+  }
+  // Settled only once this node has left if it must: a write that missed the partner meanwhile
+  // finds the leave still awaited and waits for a decision of its own.
+  if (stop != nullptr && get_is_node_active() && !GetDeviceClosingFlag()) {
+    LogAlways("%s: The partner '%s', which this node counts out, %s: this node leaves the "
+              "mirror instead.",
+              kSolve, partner->Name(), stop);
+    const PartnerCommandBudget::Lifted unbounded;
+    ShutdownCurrentNode(true, true, nullptr, true);
+  }
+  partner->SettleLeave();
+  return get_is_node_active();
 }
 
 void CHADevice::ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout,

@@ -25,16 +25,18 @@ constexpr char kAsk[] = "CHADevice::AskOverduePartners";
 }  // namespace
 
 bool CHADevice::IsMirrorWordOverdue() {
-  bool overdue = false;
+  bool overdue = false, leave_awaited = false;
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     for (CHAPartnerNode* partner : m_PartnerNodes) {
-      if (partner->GetNodeType() == SYNCH_MIRROR &&
-          partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED &&
-          !partner->HeardWithinLossTime()) {
-        overdue = true;
-        break;
-      }
+      if (partner->GetNodeType() != SYNCH_MIRROR) continue;
+      const uint32_t status = partner->GetSyncStatus();
+      // A partner counted out on another's notice that may serve on (AwaitsLeave) holds the
+      // clients too, until the two are decided.
+      leave_awaited = leave_awaited ||
+                      (status == HA_SYNC_STATUS_NOT_SYNCHRONIZED && partner->AwaitsLeave());
+      overdue = overdue ||
+                (status == HA_SYNC_STATUS_SYNCHRONIZED && !partner->HeardWithinLossTime());
     }
   }
   if (overdue) {
@@ -45,7 +47,7 @@ bool CHADevice::IsMirrorWordOverdue() {
                                 os::kErrorAlreadyExists);
     }
   }
-  return overdue;
+  return overdue || leave_awaited;
 }
 
 uint32_t CHADevice::AskOverduePartners() {

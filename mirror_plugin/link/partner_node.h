@@ -269,6 +269,14 @@ class CHAPartnerNode final : public HANotificationSink {
   // gave up or added that nobody has been seen synchronizing since. A node out of the mirror
   // itself takes the word: that partner holds the writes it went on with.
   bool TakesOwnWordOfInStep() const;
+  // A partner counted out on another partner's notice may serve on, sure of its own place: it
+  // may have given this node up by a decision of its own meanwhile. Until it is known to have
+  // left, or the priorities have decided between the two, this node serves no client
+  // (CHADevice::SettleAwaitedLeave): two nodes that each counted the other out both took
+  // writes, and the one that left lost its acknowledged writes to the other's copy.
+  void AwaitLeave() { leave_awaited_ = true; }
+  void SettleLeave() { leave_awaited_ = false; }
+  bool AwaitsLeave() const { return leave_awaited_.load(); }
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 
   // Synchronisation times.
@@ -357,6 +365,9 @@ class CHAPartnerNode final : public HANotificationSink {
                                          const ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t SendHeartbeatPingCommand(uint32_t responder_priority, uint32_t retransmission_bitmap,
                                     PingReply* reply);
+  // Asks the partner to leave the mirror: 0 once it has, kLeaveRefused when it answered but
+  // stays (it serves on), another error when the request reached it along no path.
+  static constexpr uint32_t kLeaveRefused = 5;
   uint32_t SendHeartbeatPingShutdownCommand(uint8_t shutdown_reason, bool make_not_restorable);
   uint32_t SendShutdownNotifyCommand();
   uint32_t SendRestoreNotifyCommand();
@@ -574,6 +585,7 @@ class CHAPartnerNode final : public HANotificationSink {
   // nobody has synchronized it since (it came in step, or was seen synchronizing).
   std::atomic<bool> given_up_{false};
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
+  std::atomic<bool> leave_awaited_{false};  // AwaitsLeave
   std::atomic<bool> marks_lost_{false};  // MarksLost
   std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
   std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet

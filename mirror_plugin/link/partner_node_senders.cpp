@@ -328,7 +328,7 @@ uint32_t CHAPartnerNode::SendHeartbeatPingShutdownCommand(uint8_t shutdown_reaso
   LogAlways("%s: EXITing with failure, SendCustomControlScsiCommand() through sync/heartbeat "
             "failed, error code 0x%x, scsi status 0x%x!",
             kName, exchange.transport, exchange.status);
-  return os::kErrorFunctionFailed;
+  return exchange.transport == os::kErrorSuccess ? kLeaveRefused : os::kErrorFunctionFailed;
 }
 
 uint32_t CHAPartnerNode::SendShutdownNotifyCommand() {

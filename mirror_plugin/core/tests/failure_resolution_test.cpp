@@ -490,6 +490,109 @@ TEST_F(FailureResolutionTest, ACountedOutPartnerHoldingItselfInStepIsAskedToLeav
   CHADevice::DeinitializeModule();
 }
 
+// A partner counted out on another partner's notice may serve on, sure of its own place: it may
+// have given this node up meanwhile by a decision of its own (the link between the two cut, the
+// notice's sender out of the mirror). Until the two are decided this node serves no client, and
+// a write that missed the partner is not taken; it stays once the partner left, and leaves
+// itself when the partner refuses (it counts this node out too and serves on) or when no path
+// reaches a partner of the better priority. Both serving, each acknowledged writes the other
+// lacked, and the one that left had its own overwritten by the other's copy.
+TEST_F(FailureResolutionTest, ANodeThatCountsAPartnerOutOnANoticeServesOnlyOnceTheTwoAreDecided) {
+  HeldStorage service;
+  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
+                                         &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
+                                         0, 0),
+            0u);
+  struct Case {
+    const char* what;
+    uint32_t own_priority, partner_priority;
+    bool answers;           // the partner answers its ping as serving
+    ScriptedAnswer leave;   // its answer to the request to leave
+    bool stays;
+  };
+  const Case cases[] = {
+      {"the partner leaves", 1, 0, true, Good(), true},
+      {"the partner refuses to leave", 0, 1, true, CheckCondition(5, 0x24, 0), false},
+      {"no path reaches the partner, which outranks", 1, 0, false, Good(), false},
+      {"no path reaches the partner, which is outranked", 0, 1, false, Good(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+    device_->SetRole(c.own_priority, HA_FAILOVER_HEARTBEAT);
+    ScriptedPartner& named = StartPartner();
+    CHAPartnerNode* counted_out = Link(c.partner_priority, SYNCH_MIRROR, named, false, 2);
+    if (c.answers) {
+      named.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
+      named.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, c.leave);
+      named.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+    } else {
+      named.lun().HoldControl(COMMAND_HA_HB_PING);
+    }
+    ASSERT_FALSE(device_->IsMirrorWordOverdue());
+    EXPECT_EQ(NoticeOfAWriteThePartnerMissed(), 0u);
+    EXPECT_EQ(counted_out->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    EXPECT_TRUE(device_->IsMirrorWordOverdue()) << "served before the two were decided";
+    // A write that missed the partner meanwhile waits for the same decision.
+    bool write_resolution_shut_down = false;
+    std::thread resolving([&] { write_resolution_shut_down = Resolve(counted_out); });
+    if (c.answers) {
+      ASSERT_TRUE(Eventually([&] { return named.lun().Held() >= 1; }))
+          << "the partner was not asked to leave";
+      EXPECT_TRUE(device_->IsMirrorWordOverdue()) << "served while the request was out";
+      named.lun().ReleaseHeld();
+    }
+    resolving.join();  // the pings of a partner that answers none run out meanwhile
+    ASSERT_TRUE(Eventually([&] { return !counted_out->AwaitsLeave(); }));
+    named.lun().ReleaseHeld();
+    EXPECT_EQ(device_->get_is_node_active(), c.stays);
+    EXPECT_EQ(write_resolution_shut_down, !c.stays);
+    if (c.stays) {
+      EXPECT_FALSE(device_->IsMirrorWordOverdue());
+    }
+    device_.reset();  // waits for the requests handed over
+  }
+  CHADevice::DeinitializeModule();
+}
+
+// A node asked to leave after a missed write by a partner it counts out itself, while it serves,
+// stays and refuses: both count the other out, this one took writes the asker lacks (the asker
+// held its clients since), and its leave had them overwritten by the asker's copy. Asked by a
+// partner it counts in step, for another reason, or while out of the mirror, it leaves.
+TEST_F(FailureResolutionTest, ANodeThatServesAndCountsTheAskerOutRefusesToLeave) {
+  constexpr uint8_t kMissedWrite = 6, kLostConnection = 1;
+  struct Case {
+    const char* what;
+    uint32_t asker_status;
+    bool active;
+    uint8_t reason;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"serving, the asker counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, kMissedWrite, true},
+      {"serving, the asker in step", HA_SYNC_STATUS_SYNCHRONIZED, true, kMissedWrite, false},
+      {"serving, another reason", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, kLostConnection, false},
+      {"out of the mirror", HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, kMissedWrite, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_ = std::make_unique<DispatchDevice>();
+    device_->set_is_node_active(c.active);
+    device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+    ScriptedPartner& asker = StartPartner();
+    Link(1, SYNCH_MIRROR, asker)->SetSyncStatus(c.asker_status);
+    SessionList sender(kPartnerTarget, "");
+    Control leave(COMMAND_HA_HB_PING_SHUTDOWN, 3, 0, uint64_t{c.reason} << 8);
+    leave.record.m_SessionInfo = &sender.bytes;
+    const uint32_t answer = device_->RunPartnerReceiver(COMMAND_HA_HB_PING_SHUTDOWN, &leave.record);
+    EXPECT_EQ(answer != 0, c.refused);
+    EXPECT_EQ(device_->get_is_node_active(), c.active && c.refused);
+  }
+}
+
 // A responder that answers no ping while its portal still takes connections may run on behind a
 // cut network, as sure that this node is gone: the priorities decide as between two answering
 // nodes, so that a partition leaves one side writable. (A responder whose portals refuse
