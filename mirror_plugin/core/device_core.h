@@ -1168,12 +1168,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // the partner's ping `reply` and, when it was asked to leave, its answer `asked`: it stays
   // once the partner has left (or came back by a synchronisation) or serves nothing; it leaves
   // when no path reached the partner, whose portals do not all refuse, and the partner outranks
-  // it (the partner, cut off alike, keeps the device by the same priorities). A node whose
+  // it (the partner, cut off alike, keeps the device by the same priorities), unless a partner
+  // in step of a better priority still answered a relay of the ping in `reached`
+  // (ReachedPartnerOutranks). A node whose
   // request to leave a partner refused (it counts this node out too and serves on) leaves,
   // awaited or not. The leave is no longer awaited afterwards. Returns whether this node is in
   // the mirror.
   bool SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
-                          std::optional<uint32_t> asked);
+                          std::optional<uint32_t> asked, uint32_t reached);
   // A storage command in flight longer than the partner command time-out less a tenth.
   bool IsExistStorageTaskTimeout();
   void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);

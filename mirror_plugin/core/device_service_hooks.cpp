@@ -223,7 +223,7 @@ void CHADevice::AskPartnerToLeave(const std::string& name) {
   // Unasked, a partner whose leave this node awaits may serve on: the priorities decide.
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   if (CHAPartnerNode* partner = PartnerNamed(name); partner != nullptr) {
-    SettleAwaitedLeave(partner, PingReply{}, std::nullopt);
+    SettleAwaitedLeave(partner, PingReply{}, std::nullopt, 0);
   }
 }
 
@@ -244,9 +244,14 @@ bool CHADevice::AskToLeave(CHAPartnerNode* partner) {
   static const char kName[] = "CHADevice::AskPartnerToLeave";
   // Back in step or on its way there since, or out of the mirror itself: nothing to ask (a
   // request to stop would end a synchronisation that brings it back).
+  // Relayed as a failure resolution relays: a partner in step that outranks it and reaches it
+  // along no path either keeps this node beside it.
   PingReply reply;
+  uint32_t reached = 0;
   if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED && !GetDeviceClosingFlag()) {
-    SendHeartbeatPingCmdWithRetransmission(partner, &reply, 0, nullptr);
+    SendHeartbeatPingCmdWithRetransmission(
+        partner, &reply, PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE),
+        &reached);
   }
   // One that holds itself in step without serving (it passed over the notice of its removal,
   // and waits for partners that count it out) would never ask for a copy either.
@@ -264,7 +269,7 @@ bool CHADevice::AskToLeave(CHAPartnerNode* partner) {
                 kName, partner->Name(), *asked);
     }
   }
-  return SettleAwaitedLeave(partner, reply, asked);
+  return SettleAwaitedLeave(partner, reply, asked, reached);
 }
 
 void CHADevice::disconnect_client_connections() {

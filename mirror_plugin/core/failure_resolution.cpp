@@ -273,7 +273,7 @@ void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
 }
 
 bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
-                                   std::optional<uint32_t> asked) {
+                                   std::optional<uint32_t> asked, uint32_t reached) {
   const bool awaited = partner->AwaitsLeave();
   const char* stop = nullptr;
   if (asked == CHAPartnerNode::kLeaveRefused) {
@@ -282,7 +282,11 @@ bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& rep
   } else if (!awaited || partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
              asked == os::kErrorSuccess || (reply.responded != 0 && !asked)) {
     // It left (or serves nothing out of step, or came back by a synchronisation since).
-  } else if (priority_ > partner->GetPriority() && !PartnerServiceGone(partner)) {
+  } else if (priority_ > partner->GetPriority() && !PartnerServiceGone(partner) &&
+             !ReachedPartnerOutranks(partner, reached)) {
+    // A partner in step that outranks it, cut off from it alike, is the side that keeps the
+    // device: the notice of a node killed behind a cut link came from such a partner, and
+    // leaving on the priorities alone left that partner on its own.
     stop = "could not be asked to leave and may serve on, with the better priority";
   }
   // Settled only once this node has left if it must: a write that missed the partner meanwhile

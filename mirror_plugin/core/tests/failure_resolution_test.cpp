@@ -503,18 +503,25 @@ TEST_F(FailureResolutionTest, ANodeThatCountsAPartnerOutOnANoticeServesOnlyOnceT
                                          &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
                                          0, 0),
             0u);
+  constexpr uint32_t kNoRelay = 99;
   struct Case {
     const char* what;
     uint32_t own_priority, partner_priority;
     bool answers;           // the partner answers its ping as serving
     ScriptedAnswer leave;   // its answer to the request to leave
+    uint32_t relay_priority;  // of a partner in step that answers not reached, kNoRelay for none
     bool stays;
   };
   const Case cases[] = {
-      {"the partner leaves", 1, 0, true, Good(), true},
-      {"the partner refuses to leave", 0, 1, true, CheckCondition(5, 0x24, 0), false},
-      {"no path reaches the partner, which outranks", 1, 0, false, Good(), false},
-      {"no path reaches the partner, which is outranked", 0, 1, false, Good(), true},
+      {"the partner leaves", 1, 0, true, Good(), kNoRelay, true},
+      {"the partner refuses to leave", 0, 1, true, CheckCondition(5, 0x24, 0), kNoRelay, false},
+      {"no path reaches the partner, which outranks", 1, 0, false, Good(), kNoRelay, false},
+      {"no path reaches the partner, which is outranked", 0, 1, false, Good(), kNoRelay, true},
+      // The partner was killed behind a cut link; the notice's sender outranks it.
+      {"no path reaches the partner, which outranks, nor the relay in step that outranks it", 2, 1,
+       false, Good(), 0, true},
+      {"no path reaches the partner, which outranks, nor the relay it outranks", 2, 1, false,
+       Good(), 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -525,6 +532,12 @@ TEST_F(FailureResolutionTest, ANodeThatCountsAPartnerOutOnANoticeServesOnlyOnceT
     device_->SetRole(c.own_priority, HA_FAILOVER_HEARTBEAT);
     ScriptedPartner& named = StartPartner();
     CHAPartnerNode* counted_out = Link(c.partner_priority, SYNCH_MIRROR, named, false, 2);
+    if (c.relay_priority != kNoRelay) {
+      ScriptedPartner& relay = StartPartner();
+      Link(c.relay_priority, SYNCH_MIRROR, relay);
+      relay.lun().AnswerControl(COMMAND_HA_HB_PING,
+                                AnswerWords({0, 0, 0, 0, 0, 0, 1u << c.relay_priority}, 28));
+    }
     if (c.answers) {
       named.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
       named.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, c.leave);
