@@ -15,7 +15,6 @@
 #include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/iscsi_device.h"
-#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -273,7 +272,7 @@ void CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
   // wait comes before the sections, so that no partner's reservation change or restore waits
   // behind it.
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  const uint32_t grace_ms = CurrentLinkPacing().login_retry_ms + 2 * kProbeMilliseconds;
+  const uint32_t grace_ms = LinkLoginGraceMilliseconds();
   const uint64_t deadline = os::MonotonicMilliseconds() + grace_ms;
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner == synchronizer || !SyncLinkBeingLoggedIn(partner)) continue;
