@@ -734,6 +734,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The restore's part under its sections and the shutdown lock; the partners that did not take
   // the restore notice go to `not_told`, to be decided about once the locks are left.
   uint32_t RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
+  // Waits, before the restore takes its sections, for each synchronous partner whose
+  // synchronisation link reaches it while the partner's answer back is still to come (a link
+  // still being logged in, as right after a node's creation or start): until the link is valid
+  // both ways or a grace of the partner's login pause and two probes is over.
+  void AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer);
   // The restore's steps from the synchronizer's state to this node serving, under the
   // reservation section when there is a synchronizer: 0, or the failing step's code.
   uint32_t TakeOverAndActivate(CHAPartnerNode* synchronizer);

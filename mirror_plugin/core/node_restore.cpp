@@ -22,6 +22,7 @@
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -38,6 +39,18 @@ constexpr uint32_t kRestoreSectionLimitMs = kDistributedLockTimeoutMs;
 constexpr uint8_t kReasonDifferentStatuses = 6;
 constexpr char kImportPerRes[] = "CHADevice::ImportPerRes";
 constexpr char kImportCaw[] = "CHADevice::ImportVaaiCAW";
+
+// How often a restore looks again at a synchronisation link being logged in.
+constexpr uint32_t kLinkLoginLookMs = 100;
+
+// A synchronous partner's synchronisation link that reaches the partner while the partner's
+// answer back is still to come: its own link to this node is still logging in (after a refused
+// login, once the link pacing's pause is over) or has not probed yet.
+bool SyncLinkBeingLoggedIn(CHAPartnerNode* partner) {
+  return partner->GetNodeType() == SYNCH_MIRROR &&
+         !partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
+         partner->IsExistValidConnectionToPartner(HA_CHANNEL_TYPE_SYNC, false);
+}
 
 // The size of an imported reservation or block-lock state.
 constexpr uint32_t kImportBufferSize = 262144;
@@ -231,6 +244,7 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
       return kUnableToProcess;
   }
   LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
+  AwaitSyncLinksBeingLoggedIn(synchronizer);
   std::vector<CHAPartnerNode*> not_told;
   if (const uint32_t restored = RestoreUnderSections(synchronizer, &not_told); restored != os::kErrorSuccess) {
     return restored;
@@ -249,6 +263,28 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   }
   MountSnapshotsOnceAllInStep();
   return os::kErrorSuccess;
+}
+
+void CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
+  // A partner the restore cannot reach by its synchronisation link must not serve, or it fails
+  // the restore; one whose link is only being logged in is reachable a moment later, and a node
+  // created or started just now would leave the mirror (and be copied whole) for nothing. The
+  // wait comes before the sections, so that no partner's reservation change or restore waits
+  // behind it.
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  const uint32_t grace_ms = LinkLoginGraceMilliseconds();
+  const uint64_t deadline = os::MonotonicMilliseconds() + grace_ms;
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner == synchronizer || !SyncLinkBeingLoggedIn(partner)) continue;
+    LogAlways("%s: The synchronization link to the partner '%s' is being logged in: the restore "
+              "waits up to %u ms for it.",
+              kRestore, partner->Name(), grace_ms);
+    while (SyncLinkBeingLoggedIn(partner) && os::MonotonicMilliseconds() < deadline) {
+      os::Sleep(kLinkLoginLookMs);
+    }
+    LogAlways("%s: The synchronization link to the partner '%s' is %s.", kRestore, partner->Name(),
+              partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) ? "valid" : "still not valid");
+  }
 }
 
 uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told) {

@@ -9,10 +9,12 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/link_pacing.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -21,6 +23,8 @@ namespace {
 constexpr char kPollRun[] = "CHADevice::RunThreadSyncProgressPolling";
 constexpr char kPollThread[] = "CHADevice::ThreadSyncProgressPolling";
 constexpr uint32_t kRestartWaitMs = 5000;
+// How often the first question looks again at a link to the synchronizer that is not valid yet.
+constexpr uint32_t kLinkLookMs = 100;
 constexpr size_t kPollingStack = 1048576;
 constexpr uint16_t IDS_EVENT_HA_DEVICE_SYNCHONIZATION_STARTED = 787;
 constexpr uint16_t IDS_EVENT_HA_DEVICE_SYNCHONIZATION_COMPLETE_SUCCESSFULLY = 788;
@@ -88,11 +92,18 @@ uint32_t CHADevice::ThreadSyncProgressPolling(const std::string& synchronizer) {
 }
 
 uint32_t CHADevice::PollSynchronizer(const std::string& name, bool* failed) {
-  for (uint32_t wait = 0;; wait = CurrentLinkPacing().sync_poll_ms) {
+  // The synchronizer's notice came over its own link: this node's link to it may still be
+  // logging in (the synchronizer's target was not there at its first try), and the first
+  // question waits for it a while rather than end the synchronisation it was told of.
+  const uint64_t link_deadline = os::MonotonicMilliseconds() + LinkLoginGraceMilliseconds();
+  bool asked = false;
+  uint32_t wait = 0;
+  for (;;) {
     if (polling_worker_.StopRequested(wait)) {
       *failed = true;
       return os::kErrorCancelled;
     }
+    wait = CurrentLinkPacing().sync_poll_ms;
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     CHAPartnerNode* synchronizer = PartnerNamed(name);
     if (synchronizer == nullptr) {
@@ -101,6 +112,13 @@ uint32_t CHADevice::PollSynchronizer(const std::string& name, bool* failed) {
       *failed = true;
       return os::kErrorGenFailure;
     }
+    if (!asked && !synchronizer->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
+        os::MonotonicMilliseconds() < link_deadline) {
+      LogDetail("%s: The synchronization link to '%s' is not valid yet.", kPollThread, name.c_str());
+      wait = kLinkLookMs;
+      continue;
+    }
+    asked = true;
     SyncStatusRecord status;
     if (synchronizer->SendSynchronizationStatusAndProgressRequestCommand(&status) != 0) {
       LogAlways("%s: EXITing with failure, unable to retrieve the synchronization status!",

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_device.h"
 #include "platform/os/sync.h"
@@ -35,6 +36,10 @@ inline constexpr uint32_t HA_CHANNEL_TYPE_HEARTBEAT = 2;
 // and made again. The pause after a refused or failed login is the link pacing's.
 inline constexpr uint32_t kProbeMilliseconds = 1000;
 inline constexpr uint32_t kNotReadyProbeLimit = 30;
+// How long a link being logged in may take to be valid both ways: the link pacing's pause after
+// a refused login (the partner's link back, or this one, tried before the other end's target was
+// there) and a probe of each end.
+inline uint32_t LinkLoginGraceMilliseconds() { return CurrentLinkPacing().login_retry_ms + 2 * kProbeMilliseconds; }
 
 class CHAPartnerISCSIChannel {
  public:

@@ -17,6 +17,7 @@
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/snapshot_partners.h"
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -25,6 +26,7 @@
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/clock.h"
 
 namespace duplane::testing {
 namespace {
@@ -362,6 +364,84 @@ TEST_F(NodeRestoreTest, AnUnreachablePartnerStillActiveRefusesTheRestore) {
   relay.lun().AnswerControl(COMMAND_HA_HB_PING, ActivityPing(0));
   EXPECT_EQ(Restore(nullptr), 0u);
   EXPECT_TRUE(device_->get_is_node_active());
+}
+
+// A partner whose synchronisation link reaches it while its answer back is still to come (its
+// own link to this node still logging in, as right after a node's creation) is waited for, for
+// the login pause and two probes at most, before the restore takes it for one it cannot reach:
+// a link that comes up meanwhile lets the restore go on; one that does not, or a partner out of
+// reach altogether (not waited for), fails it when the partner reports itself active.
+TEST_F(NodeRestoreTest, APartnerWhoseLinkIsBeingLoggedInIsWaitedForAWhile) {
+  enum class Partner2 { kComesUp, kStaysHalfLinked, kOutOfReach };
+  struct Case {
+    const char* name;
+    Partner2 partner2;
+    uint32_t restored;
+    uint64_t least_waited_ms;
+    uint64_t most_waited_ms;
+  };
+  const uint32_t grace_ms = CurrentLinkPacing().login_retry_ms + 2 * kProbeMilliseconds;
+  const Case cases[] = {
+      {"link comes up within the grace", Partner2::kComesUp, 0, kProbeMilliseconds, grace_ms - 1},
+      {"link stays half up", Partner2::kStaysHalfLinked, 1627, grace_ms, grace_ms + kProbeMilliseconds},
+      {"partner out of reach", Partner2::kOutOfReach, 1627, 0, 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (auto& partner : partners_) partner->lun().ReleaseHeld();
+    device_ = std::make_unique<DispatchDevice>();
+    partners_.clear();
+    CaptureLogger logger;
+    ScopedServiceLogger use_logger(&logger);
+    ScriptedPartner& relay = StartPartner();
+    Link(3, relay);  // this node is priority 1
+    // Asked directly or through the relay, partner 2 reports itself active.
+    relay.lun().AnswerControl(COMMAND_HA_HB_PING, ActivityPing(1));
+    // The links' probes and the restore's waits run on the test's clock from here: partner 2's
+    // link probes again only as the clock moves.
+    os::ManualClock clock;
+    os::ScopedClockOverride use_clock(clock);
+    ScriptedPartner* half_linked = nullptr;
+    if (row.partner2 == Partner2::kOutOfReach) {
+      Unreachable(2);
+    } else {
+      half_linked = &StartPartner();
+      half_linked->lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({0}));
+      half_linked->lun().AnswerControl(COMMAND_HA_HB_PING, ActivityPing(1));
+      CHAPartnerNode* node =
+          device_->AddPartnerNode(3, SYNCH_MIRROR, kPartnerTarget, half_linked->port(), 0, 15, 2);
+      ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnectionToPartner(HA_CHANNEL_TYPE_SYNC, false); }));
+    }
+    std::future<uint32_t> restored = std::async(std::launch::async, [&] { return Restore(nullptr); });
+    const auto waits = [&] {
+      for (const std::string& line : logger.lines()) {
+        if (line.find("is being logged in: the restore waits") != std::string::npos) return true;
+      }
+      return false;
+    };
+    const auto ended = [&] { return restored.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    ASSERT_TRUE(Eventually([&] { return waits() || ended(); }));
+    if (row.partner2 == Partner2::kComesUp) {
+      half_linked->lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
+    }
+    // A second of the clock whenever the restore has not ended within 100 ms of real time.
+    uint64_t waited_ms = 0;
+    auto next = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually([&] {
+      if (ended()) return true;
+      if (std::chrono::steady_clock::now() >= next) {
+        clock.Advance(kProbeMilliseconds);
+        waited_ms += kProbeMilliseconds;
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      }
+      return false;
+    }));
+    EXPECT_EQ(restored.get(), row.restored);
+    EXPECT_EQ(device_->get_is_node_active(), row.restored == 0);
+    EXPECT_GE(waited_ms, row.least_waited_ms);
+    EXPECT_LE(waited_ms, row.most_waited_ms);
+    EXPECT_EQ(relay.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), row.restored == 0 ? 1u : 0u);
+  }
 }
 
 // A partner counted out here that serves as in step (given up by this node while it stayed in

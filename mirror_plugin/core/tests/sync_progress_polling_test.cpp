@@ -129,6 +129,28 @@ TEST_F(SyncProgressPollingTest, ASynchronizedEndRestoresTheNodeFromTheSynchroniz
   EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY), 0u);
 }
 
+// The synchronizer's notice came over its own link while this node's links to it were between two
+// logins (its target was not there at their first try): the first question waits for them a
+// while instead of ending the synchronisation at once, and the synchronized end restores the node.
+TEST_F(SyncProgressPollingTest, TheFirstQuestionWaitsForALinkToTheSynchronizerBeingLoggedIn) {
+  LinkBoth();
+  const uint16_t port = partners_[0]->port();
+  partners_[0]->Stop();
+  AdvanceUntil([&] {
+    return !synchronizer_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
+           !synchronizer_->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT);
+  });
+  std::string error;
+  ASSERT_TRUE(partners_[0]->Start(&error, "127.0.0.1", port)) << error;
+  lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100));
+  ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+  AdvanceUntilEnded();
+  EXPECT_EQ(device_->SyncProgressPollingResult(), 0u);
+  EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kCompleted}));
+  EXPECT_TRUE(device_->get_is_node_active());
+}
+
 TEST_F(SyncProgressPollingTest, TheNoticeIsTakenOnlyFromAPartnerInItsVersionAndOnce) {
   LinkBoth();
   lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,

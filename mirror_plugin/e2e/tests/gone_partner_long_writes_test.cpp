@@ -36,6 +36,9 @@ constexpr char kOutOfMirrorAlready[] =
     "Partner node 'iqn.2026-12.local.lumivane:mirror-n2' is out of the mirror already";
 constexpr char kLeaves[] = "Current node will be shutdown";
 constexpr char kShutsDown[] = "CHADevice::ShutdownCurrentNode: Params(";
+// What node 1 logs when a synchronisation of its own brought node 3 in step.
+constexpr char kNode1CopiedNode3[] =
+    "event 782 (type 1) 'iqn.2026-12.local.lumivane:mirror-n1', 'iqn.2026-12.local.lumivane:mirror-n3'";
 // The nodes' SCSI command send time-out here. A node decides about the cut once a command on a
 // cut link (a probe goes every second) has waited this long: node 3 about node 2 as much as node
 // 2 about node 3. The short fault times' 4 s were less than the cut, the 128 MiB to node 1 and
@@ -188,11 +191,17 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
       ASSERT_TRUE(WriteThrough(client.get(), spots_.back().first_block, data)) << Output();
     }
   }
-  // A node may be copied again right after the start (one that left at its first restore is
-  // copied whole), and its synchroniser passes the writes it gets on to it, across any cut.
   std::string error;
   ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
   ASSERT_NO_FATAL_FAILURE(LogInToNode2(GetParam().kind));
+  // A node brought in step by a synchronisation of node 1's is passed the writes node 1 takes
+  // from the others for two send time-outs after it, as the writing node may not know it in step
+  // yet: node 3 may then take node 2's write from node 1, which holds it, and nothing is lost or
+  // differs. Any other way across the cut is one that must not be. A fresh mirror's nodes come
+  // in step as they are: one copied by node 1 left the mirror at its start for nothing (its first
+  // restore found a link still logging in).
+  const bool copied_by_node1 = Occurrences(mirror_->LogTail(1, std::string::npos), kNode1CopiedNode3) != 0;
+  EXPECT_FALSE(copied_by_node1) << "node 3 left the fresh mirror and was copied by node 1" << Output();
   const size_t node3_log_at_cut = mirror_->LogTail(3, std::string::npos).size();
   ASSERT_TRUE(bed_->CutBoth(2, 3, Channel::kSync, kCutLimit, &error)) << error;
   // No node decides about the cut before a send time-out from here: node 1 has the write well
@@ -210,7 +219,7 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
   ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
   for (std::thread& writer : writers_) writer.join();
   ASSERT_TRUE(stood) << "the write never stood on node 1" << Output();
-  ASSERT_FALSE(crossed) << "node 3 took the write across the cut" << Output();
+  ASSERT_FALSE(crossed && !copied_by_node1) << "node 3 took the write across the cut" << Output();
   const auto passed_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
   while (Occurrences(mirror_->LogTail(1, std::string::npos), kPassedOn) == passed_before) {
     ASSERT_LT(std::chrono::steady_clock::now(), passed_deadline)

@@ -260,6 +260,17 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
     Log(LogSeverity::kWarning, exchange.failure());
     return false;
   }
+  // A target that takes partner links' logins but has no LUN is a mirrored device's target while
+  // its device is being made: a session now would find no LUN (an initiator finds them once, at
+  // login) and never be known to the device, and the partner's mount would wait out its whole
+  // device search for a disk that never comes, holding up its other links' mounts meanwhile.
+  // The login is turned away for a while; the initiator logs in again once its pause is over.
+  if (exchange.target() != nullptr && exchange.target()->luns.empty() &&
+      exchange.target()->auth.chap_when_offered) {
+    exchange.Refuse(LoginStatus::kServiceUnavailable, "the target's device is not open yet", response);
+    Log(LogSeverity::kWarning, exchange.failure());
+    return false;
+  }
   // A session of a target leaves the listener's pool of connections that have not logged in,
   // as far as the caps of logged-in connections take it.
   std::string why;

@@ -136,6 +136,35 @@ TEST_F(TargetFixture, APartnerLinksNameTakesOnlyTheLinksSecretFromThatPartnerBot
   EXPECT_EQ(disk_->counts().partner_link_sessions, 1u) << "the one partner login is marked as the link's";
 }
 
+// A target with partner links but no LUN yet (a mirrored device's target while its device is
+// being made) turns logins away for a while: a session would find no LUN for good. With its LUN,
+// and a target without partner links even without one, it takes them.
+TEST_F(TargetFixture, ATargetWithPartnerLinksTakesNoLoginBeforeItHasItsLun) {
+  AuthPolicy with_links;
+  with_links.chap_when_offered = true;
+  const std::string being_made = "iqn.2026-12.local.lumivane:being-made";
+  const std::string empty = "iqn.2026-12.local.lumivane:empty";
+  catalogue_.Add(TargetInfo{kTargetName, "", with_links, {{0, disk_}}});
+  catalogue_.Add(TargetInfo{being_made, "", with_links, {}});
+  catalogue_.Add(TargetInfo{empty, "", {}, {}});
+  StartEngine();
+  const struct {
+    const std::string& target;
+    uint16_t status;
+  } cases[] = {
+      {kTargetName, 0},
+      {being_made, uint16_t(LoginStatus::kServiceUnavailable)},
+      {empty, 0},
+  };
+  for (const auto& c : cases) {
+    RawInitiator raw(engine_->port());
+    ASSERT_TRUE(raw.connected());
+    TwoStepLogin login(raw);
+    ASSERT_TRUE(login.Begin(c.target)) << c.target;
+    EXPECT_EQ(login.Finish(), c.status) << c.target;
+  }
+}
+
 // A wrong CHAP answer makes the next answers of that address for that CHAP name wait their turn
 // before they are checked, right ones too, so that a guesser learns nothing sooner; a partner
 // link's name keeps its pace whatever is sent under it. On a ManualClock: every wait is seen.
