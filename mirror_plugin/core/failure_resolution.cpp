@@ -297,6 +297,10 @@ bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& rep
               kSolve, partner->Name(), stop);
     const PartnerCommandBudget::Lifted unbounded;
     ShutdownCurrentNode(true, true, nullptr, true);
+  } else if (awaited && get_is_node_active()) {
+    LogAlways("%s: The leave of the partner '%s', counted out on a partner's notice, is settled: "
+              "this node stays in the mirror.",
+              kSolve, partner->Name());
   }
   partner->SettleLeave();
   return get_is_node_active();

@@ -34,6 +34,10 @@ constexpr char kDecidedAboutNode2[] =
     "Information about responder partner node('iqn.2026-12.local.lumivane:mirror-n2') was";
 constexpr char kOutOfMirrorAlready[] =
     "Partner node 'iqn.2026-12.local.lumivane:mirror-n2' is out of the mirror already";
+// ... or, told by node 1 that node 2 is out, once it has settled that it stays.
+constexpr char kStaysAfterNode1sNotice[] =
+    "The leave of the partner 'iqn.2026-12.local.lumivane:mirror-n2', counted out on a partner's "
+    "notice, is settled: this node stays";
 constexpr char kLeaves[] = "Current node will be shutdown";
 constexpr char kShutsDown[] = "CHADevice::ShutdownCurrentNode: Params(";
 // What node 1 logs when a synchronisation of its own brought node 3 in step.
@@ -227,13 +231,16 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
   }
   // Each survivor decides about node 2 in its own time: node 3 once its probe across the cut has
   // waited a send time-out, which comes first, as the cut came before the kill, and node 1 once
-  // its links to the dead node have. Node 1 reaches node 2 no better and has the better
-  // priority, so node 3 stays beside it: both count node 2 out, and neither leaves.
+  // its links to the dead node have; node 1 may come first on a loaded machine and tell node 3,
+  // which then settles node 2's leave instead. Node 1 reaches node 2 no better and has the
+  // better priority, so node 3 stays beside it: both count node 2 out, and neither leaves.
   const auto decided_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
   const auto node3_since_cut = [&] { return mirror_->LogTail(3, std::string::npos).substr(node3_log_at_cut); };
   const auto node3_decided = [&] {
     const std::string log = node3_since_cut();
-    return Occurrences(log, kDecidedAboutNode2) + Occurrences(log, kOutOfMirrorAlready) != 0;
+    return Occurrences(log, kDecidedAboutNode2) + Occurrences(log, kOutOfMirrorAlready) +
+               Occurrences(log, kStaysAfterNode1sNotice) !=
+           0;
   };
   while (PartnerStatus(1, 2) != "3" || !node3_decided()) {
     ASSERT_LT(std::chrono::steady_clock::now(), decided_deadline)
