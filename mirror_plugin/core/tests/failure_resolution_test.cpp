@@ -126,6 +126,14 @@ class FailureResolutionTest : public ::testing::Test {
     for (auto& partner : partners_) partner->lun().ReleaseHeld();
     device_.reset();  // its links go before the partners they reach
   }
+  // The plug-in's module over `service`, whose thread runs what the device hands it (a
+  // notice's request to leave, a resolution's storage); the test ends it with
+  // CHADevice::DeinitializeModule.
+  static bool InitializeModuleOn(HeldStorage& service) {
+    return CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
+                                        &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL, 0,
+                                        0) == 0;
+  }
   ScriptedPartner& StartPartner() {
     partners_.push_back(std::make_unique<ScriptedPartner>());
     ScriptedPartner& partner = *partners_.back();
@@ -232,10 +240,7 @@ TEST_F(FailureResolutionTest, NodeMajorityStopsForALateStorageAndReportsTheDegra
   device_->SetRole(0, HA_FAILOVER_NODE_MAJORITY);
   HeldStorage storage;
   // The storage is bound through the module's service, which takes every request here.
-  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&storage),
-                                         &HeldStorage::Service, &storage, HA_TRANSPORT_INTERNAL,
-                                         0, 0),
-            0u);
+  ASSERT_TRUE(InitializeModuleOn(storage));
   ASSERT_EQ(device_->BindStorage(&storage.record), 0u);
   CHAPartnerNode* failed = Unreachable(1);
   ScriptedPartner& witness = StartPartner();
@@ -431,10 +436,7 @@ TEST_F(FailureResolutionTest, APartnerGivenUpIsReportedOutToThePartnersInStepBef
 TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave) {
   HeldStorage service;
   // The routine goes to a thread of the module's service.
-  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
-                                         &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
-                                         0, 0),
-            0u);
+  ASSERT_TRUE(InitializeModuleOn(service));
   ScriptedPartner& named = StartPartner();
   CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
   named.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
@@ -457,10 +459,7 @@ TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave)
 // step or being synchronized is not: a request to stop would end the run that brings it back.
 TEST_F(FailureResolutionTest, ACountedOutPartnerHoldingItselfInStepIsAskedToLeaveThoughNotServing) {
   HeldStorage service;
-  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
-                                         &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
-                                         0, 0),
-            0u);
+  ASSERT_TRUE(InitializeModuleOn(service));
   struct Case {
     const char* what;
     uint32_t status;
@@ -499,10 +498,7 @@ TEST_F(FailureResolutionTest, ACountedOutPartnerHoldingItselfInStepIsAskedToLeav
 // lacked, and the one that left had its own overwritten by the other's copy.
 TEST_F(FailureResolutionTest, ANodeThatCountsAPartnerOutOnANoticeServesOnlyOnceTheTwoAreDecided) {
   HeldStorage service;
-  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
-                                         &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
-                                         0, 0),
-            0u);
+  ASSERT_TRUE(InitializeModuleOn(service));
   constexpr uint32_t kNoRelay = 99;
   struct Case {
     const char* what;
