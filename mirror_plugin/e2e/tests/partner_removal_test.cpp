@@ -162,7 +162,11 @@ TEST_P(StoppedNodeRemovalTest, ANodeStoppedRightAfterTheRemovalComesBackInStepWi
 // removal, may drop node 3 before node 1 does, and node 1's notice that node 3 missed a write then
 // names a node that node 2 no longer lists. Node 2 stays in step all along: refused, that notice
 // had node 1 shut node 2 down, and node 1 served alone until node 2 was synchronized again.
+// Only node 1's lines from the writer's start count: a node that comes in step during the set-up
+// tells its partners it is out each time it asks for its copy, and node 1 logs that notice alike
+// (node 2 asks late and more than once when its link to node 3 is slow to come up).
 TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeWhileAClientWritesShutsNoOtherNodeDown) {
+  const size_t logged_before_the_writes = mirror_.LogTail(1, std::string::npos).size();
   VerifyingWriter writer(mirror_, 1);
   writer.Start();
   ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
@@ -173,7 +177,8 @@ TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeWhileAClientWritesShutsNo
   ThawNode3();
   EXPECT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
   const std::string shut_down = "The partner node '" + MirrorNodes::TargetOf(2) + "' is shut down";
-  EXPECT_EQ(Occurrences(mirror_.LogTail(1, size_t{1} << 26), shut_down), 0u) << NodeLogs(mirror_);
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, std::string::npos).substr(logged_before_the_writes), shut_down), 0u)
+      << NodeLogs(mirror_);
   std::string error;
   ASSERT_TRUE(mirror_.WaitInStep({1, 2}, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
   EXPECT_EQ(writer.Verify(1), "") << NodeLogs(mirror_);
