@@ -280,13 +280,18 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
                 partner->Name());
       // A partner whose same request joined this one was told the step is done here, and
       // removed the nodes itself: this node keeps the same list as that partner.
-      if (removals_under_way_.End(under_way)) RemovePartner_i(names);
+      if (removals_under_way_.Joined(under_way)) RemovePartner_i(names);
+      removals_under_way_.End(under_way);
       return refused;
     }
   }
-  removals_under_way_.End(under_way);
   for (CHAPartnerNode* partner : named.partners()) partner->AbandonPartner();
+  // Until the step is applied here, a partner's same request joins it: applied a second time
+  // beside it, that request waited behind it (the list's writer, behind the readers that wait
+  // out the removed nodes), and the other requests of its link behind that, past the requester's
+  // send time-out.
   const uint32_t removed = RemovePartner_i(names);
+  removals_under_way_.End(under_way);
   // The last of the references may be this request's: the reply does not wait for the end of
   // a removed node that does not answer.
   for (CHAPartnerNode* partner : named.Release()) removed_partner_ends_.Drop(partner);

@@ -25,14 +25,15 @@ bool RemovalsUnderWay::Join(const std::vector<std::string>& names) {
   return false;
 }
 
-bool RemovalsUnderWay::End(uint64_t id) {
+bool RemovalsUnderWay::Joined(uint64_t id) {
   std::lock_guard hold(lock_);
-  const auto found = std::find_if(removals_.begin(), removals_.end(),
-                                  [id](const Removal& removal) { return removal.id == id; });
-  if (found == removals_.end()) return false;
-  const bool joined = found->joined;
-  removals_.erase(found);
-  return joined;
+  return std::any_of(removals_.begin(), removals_.end(),
+                     [id](const Removal& removal) { return removal.id == id && removal.joined; });
+}
+
+void RemovalsUnderWay::End(uint64_t id) {
+  std::lock_guard hold(lock_);
+  std::erase_if(removals_, [id](const Removal& removal) { return removal.id == id; });
 }
 
 }  // namespace duplane

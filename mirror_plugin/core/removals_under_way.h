@@ -1,10 +1,11 @@
 // The removals of partners that this node's administrator asked for and that are under way.
 // Another node that takes the same removal at the same moment sends it here while this node
-// waits for that node's answer; its receiver joins the removal under way and answers at once,
-// since this node applies the same step itself once its partners have answered. Waiting instead
-// for the local step kept the receiver behind the removal's own shutdown of the removed nodes
-// (its sections and partner list), and so each node's request waited for the other's answer
-// until both timed out and the administrators at both nodes were told the removal failed.
+// waits for that node's answer, or while this node applies the step; its receiver joins the
+// removal under way and answers at once, since this node applies the same step itself. Applied
+// on its own instead, the request waited behind the removal's shutdown of the removed nodes and
+// its own step (the partner list as writer, behind the readers that wait out those nodes), and
+// the other commands of its link waited behind it, past the requester's send time-out: both
+// administrators were told the removal failed, or the requester shut this node down.
 // Any thread may call it.
 #pragma once
 
@@ -25,8 +26,10 @@ class RemovalsUnderWay {
   uint64_t Begin(const std::vector<std::string>& names);
   // True when one removal under way removes every one of `names`: it counts as joined.
   bool Join(const std::vector<std::string>& names);
-  // Ends removal `id`; true when another node's request joined it, so that node was told done.
-  bool End(uint64_t id);
+  // True when another node's request joined removal `id`, so that node was told it is done.
+  bool Joined(uint64_t id);
+  // Ends removal `id`: no request joins it any more.
+  void End(uint64_t id);
 
  private:
   struct Removal {
