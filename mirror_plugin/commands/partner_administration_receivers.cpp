@@ -86,6 +86,13 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMM
     LogAlways("%s: EXITing with error: partner name was not specified.", kName);
     return kPartnerResultInvalidParameter;
   }
+  // This node's administrator removes the same nodes at this moment, and that removal waits for
+  // the requester's answer: it applies this step itself once its partners answered.
+  if (removals_under_way_.Join(names)) {
+    LogAlways("%s: the removal of %s is under way here already; the request joins it.", kName,
+              text.c_str());
+    return kPartnerResultSuccess;
+  }
   if (const uint32_t removed = RemovePartner_i(names); removed != 0) {
     LogAlways("%s: Unable to remove the %s partner node!", kName, text.c_str());
     return kPartnerResultFailed;

@@ -37,6 +37,7 @@
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
+#include "mirror_plugin/core/removals_under_way.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
@@ -1867,6 +1868,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   ResizeByPartner resize_by_partner_;  // guarded by resize_by_partner_lock_
   // The last references of removed partners, dropped on threads of their own.
   PartnerEnds removed_partner_ends_;
+  // The administrator's removals under way here, which a partner's same removal joins.
+  RemovalsUnderWay removals_under_way_;
 };
 
 }  // namespace duplane

@@ -258,6 +258,8 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
       if (!named.Holds(partner)) remaining.Add(partner);
     }
   }
+  // From here on a partner's request of the same removal joins this one (RemovalsUnderWay).
+  const uint64_t under_way = removals_under_way_.Begin(names);
   // Out of the lock: a partner that takes a removal of its own at the same moment sends it here,
   // and its receiver takes the lock as a writer, so the two requests would each wait for the
   // other's answer until both time out.
@@ -276,11 +278,20 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
     if (const uint32_t refused = partner->RemovePartner(text); refused != os::kErrorSuccess) {
       LogAlways("%s: EXITing with error: RemovePartner failed at %s partner side.", kName,
                 partner->Name());
+      // A partner whose same request joined this one was told the step is done here, and
+      // removed the nodes itself: this node keeps the same list as that partner.
+      if (removals_under_way_.Joined(under_way)) RemovePartner_i(names);
+      removals_under_way_.End(under_way);
       return refused;
     }
   }
   for (CHAPartnerNode* partner : named.partners()) partner->AbandonPartner();
+  // Until the step is applied here, a partner's same request joins it: applied a second time
+  // beside it, that request waited behind it (the list's writer, behind the readers that wait
+  // out the removed nodes), and the other requests of its link behind that, past the requester's
+  // send time-out.
   const uint32_t removed = RemovePartner_i(names);
+  removals_under_way_.End(under_way);
   // The last of the references may be this request's: the reply does not wait for the end of
   // a removed node that does not answer.
   for (CHAPartnerNode* partner : named.Release()) removed_partner_ends_.Drop(partner);

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -285,6 +288,51 @@ TEST_F(PartnerAdministrationTest, TheNamedPartnersSectionEntriesGoBeforeTheOther
   EXPECT_EQ(RemovalsAt(lun(1)), std::vector<std::string>{kA});
   EXPECT_EQ(EnterRestoreSection(*device_, kB), kDistributedAccepted)
       << "the removed partner's entry still kept the remaining partner out";
+}
+
+// Partner B takes the administrator's removal of A at the same moment as this node and sends it
+// here while this node waits for B's answer to its own, and once more (sent again on its other
+// channel) while this node applies the step. A reader of the partner list stays in meanwhile, as
+// the readers that wait out the removed node's silence do: each time B's request joins the
+// removal under way and is answered at once, and that removal, once the reader leaves, removes
+// A here. Applied on its own, B's request waited for the list as its writer past B's send
+// time-out, and B's other commands behind it on the link, while B held this node's request the
+// same way: both administrators were told the removal failed.
+TEST_F(PartnerAdministrationTest, APartnersSameRemovalMeanwhileJoinsThisOneAndIsAnsweredAtOnce) {
+  Create({kA, kB});
+  lun(1).HoldControl(COMMAND_HA_REMOVE_PARTNER);
+  std::future<uint32_t> removal = std::async(std::launch::async, [&] { return device_->RemovePartner(kA); });
+  ASSERT_TRUE(Eventually([&] { return lun(1).Held() == 1; }));
+  const auto removal_from_b = [&] {
+    return std::async(std::launch::async, [&] {
+      SessionList session(kB, "");
+      Control command(COMMAND_HA_REMOVE_PARTNER, 1, sizeof kA);
+      std::memcpy(command.data.data(), kA, sizeof kA);
+      command.record.m_SessionInfo = &session.bytes;
+      device_->OnScsiOp_CustomControl(&command.record);
+      return static_cast<uint32_t>(command.record.m_ScsiStatus);
+    });
+  };
+  // Out of the reader's scope, so that a request that waits for the list ends once it is left.
+  std::future<uint32_t> answer, again;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
+    // Bounded only for the fault: a joined request never waits for the reader.
+    answer = removal_from_b();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "B's request waited for the partner list while this node waited for B";
+    EXPECT_EQ(answer.get(), ssc::kScsiGood);
+    lun(1).ReleaseHeld();
+    // Told to leave, A is past the partners' answers: this node applies the step.
+    ASSERT_TRUE(Eventually([&] { return lun(0).ControlCount(COMMAND_HA_ABANDONED_NOTIFY) == 1; }));
+    again = removal_from_b();
+    ASSERT_EQ(again.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "B's request waited for the partner list while this node applied the step";
+    EXPECT_EQ(again.get(), ssc::kScsiGood);
+  }
+  EXPECT_EQ(removal.get(), 0u);
+  EXPECT_EQ(PartnerNames(), std::vector<std::string>{kB});
+  EXPECT_EQ(AdministrationEvents(), (std::vector<EventRecordingDevice::Event>{{816, {kA}}}));
 }
 
 TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {
