@@ -309,16 +309,20 @@ TEST_F(MirroredWriteTest, WritesOutAtASilentPartnerAreResolvedOnce) {
 // partner out, and reads the partner's state only once the notice is in, waits for the decision
 // that the notice starts (the partner may serve on, sure of its own place): marked for the
 // partner alone and acknowledged at once, it was lost when this node then left, to the copy of
-// its synchronisation. It ends GOOD once the partner left, and aborted when this node leaves.
+// its synchronisation. It ends GOOD once the partner left, and aborted when this node leaves,
+// before the write read the partner's state too.
 TEST_F(MirroredWriteTest, AWriteThatPassedTheGateAsItsPartnerWasCountedOutWaitsForTheDecision) {
   struct Case {
     const char* what;
     ScriptedAnswer leave;  // the partner's answer to the request to leave
+    bool decided_before_read;
     bool stays;
   };
   const Case cases[] = {
-      {"the partner leaves", Good(), true},
-      {"the partner refuses to leave", CheckCondition(5, 0x24, 0), false},
+      {"the partner leaves", Good(), false, true},
+      {"the partner refuses to leave", CheckCondition(5, 0x24, 0), false, false},
+      {"the partner refused to leave before the write read its state", CheckCondition(5, 0x24, 0),
+       true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,17 +346,23 @@ TEST_F(MirroredWriteTest, AWriteThatPassedTheGateAsItsPartnerWasCountedOutWaitsF
     const bool past_gate =
         Eventually([&] { return device_->m_BlocksBarrier.Intersects(kWrittenBlock, 1); });
     EXPECT_EQ(ReceiveFailedWriteNotice(*device_, kPartnerTarget, kWrittenBlock + 1024, 8), 0u);
+    const bool asked = Eventually([&] { return named.lun().Held() >= 1; });
+    if (c.decided_before_read) {
+      named.lun().ReleaseHeld();
+      EXPECT_TRUE(Eventually([&] { return !counted_out->AwaitsLeave(); }));
+    }
     guard.leave_writer();
     writing.join();
     ASSERT_TRUE(past_gate) << "the write did not pass the gate";
-    ASSERT_TRUE(Eventually([&] { return named.lun().Held() >= 1; }))
-        << "the partner was not asked to leave";
-    // Written here, and marked for the partner (beside the notice's range), while the request
-    // is out.
-    ASSERT_TRUE(Eventually([&] { return device_->m_WriteOrder.in_flight() == 0; }));
-    EXPECT_EQ(MarkedBlocks(counted_out), 2u);
-    EXPECT_EQ(write->completions(), 0) << "acknowledged before the two nodes were decided";
-    named.lun().ReleaseHeld();
+    ASSERT_TRUE(asked) << "the partner was not asked to leave";
+    if (!c.decided_before_read) {
+      // Written here, and marked for the partner (beside the notice's range), while the
+      // request is out.
+      ASSERT_TRUE(Eventually([&] { return device_->m_WriteOrder.in_flight() == 0; }));
+      EXPECT_EQ(MarkedBlocks(counted_out), 2u);
+      EXPECT_EQ(write->completions(), 0) << "acknowledged before the two nodes were decided";
+      named.lun().ReleaseHeld();
+    }
     ASSERT_TRUE(write->Wait());
     EXPECT_EQ(write->completions(), 1);
     EXPECT_EQ(device_->get_is_node_active(), c.stays);
