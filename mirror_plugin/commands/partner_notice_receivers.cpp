@@ -96,6 +96,9 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
   if (sectors != 0 || !failed_write) partner->MarkSyncStorageRegion(first, sectors, mark);
   if (failed_write) {
     const bool was_in_step = partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+    // Awaited before the partner is counted out: a client write in flight that finds it out
+    // finds its leave awaited too, and waits for the decision (CHADevice::SendMirroredWrite).
+    if (was_in_step) partner->AwaitLeave();
     partner->ShutdownNode();
     // This node sends the partner no write from now on. The node that gave it up may never
     // tell it (that node out of the mirror itself, or behind a cut link): unless told here, a
@@ -103,10 +106,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
     // blocks that this node's writes no longer reach.
     // Until it has left, this node serves no client: the partner may have given this node up
     // meanwhile by a decision of its own and serve on too.
-    if (was_in_step) {
-      partner->AwaitLeave();
-      AskPartnerToLeave(partner->Name());
-    }
+    if (was_in_step) AskPartnerToLeave(partner->Name());
   }
   return kPartnerResultSuccess;
 }

@@ -174,6 +174,9 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
       // another round of time-outs to a node that is known to be out.
       LogAlways("%s: Partner node '%s' is out of the mirror already; nothing to resolve.", kSolve,
                 partner->Name());
+      // Its awaited leave settled since this resolution began, by this node leaving: a write
+      // behind it is not answered GOOD.
+      shutdown = !get_is_node_active();
     } else if (partner->GiveUps() != give_ups &&
                partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
       // Given up after this failure and synchronised back since: the failure was decided about

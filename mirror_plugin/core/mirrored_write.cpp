@@ -17,6 +17,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/iscsi/common/pass_through.h"
+#include "platform/os/error.h"
 #include "platform/os/send_batch.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -89,10 +90,20 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
     // passes on the others' writes it gets: under its block barrier they land there in order
     // with its copies, where a write sent straight from a third node could land before a copy
     // read without it. The mark made here is only this node's record of the write.
-    if (status == HA_SYNC_STATUS_SYNCHRONIZED ||
+    const bool sends =
+        status == HA_SYNC_STATUS_SYNCHRONIZED ||
         (status == HA_SYNC_STATUS_SYNCHRONIZING && partner->GetIsSynchronizingByCurrent() &&
-         partner->GetIsClientWriteRetransmissionAllowed())) {
-      LogDetail("%s: Send block to partner.", kWrite);
+         partner->GetIsClientWriteRetransmissionAllowed());
+    // A write that passed the client gate just before a notice counted the partner out, whose
+    // leave is then awaited, waits for that decision as a write that missed it does, and so
+    // does one that this node, gone out of the mirror by such a decision meanwhile, must not
+    // answer GOOD: marked alone and acknowledged, it was overwritten by the copy that brought
+    // this node back. Its part is a missed write, never sent (write_completion.cpp). (The
+    // notice sets the awaited leave before it counts the partner out.)
+    const bool awaits_decision =
+        !sends && status == HA_SYNC_STATUS_NOT_SYNCHRONIZED &&
+        (partner->AwaitsLeave() || !get_is_node_active());
+    if (sends || awaits_decision) {
       HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record = task->PopRequestFromFreePool();
       if (record == nullptr) {
         guard.release_reader();
@@ -125,8 +136,9 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       // The write keeps the partner's guard until it is reported (the completion leaves it): no
       // synchronisation of the partner starts while a write to it is out, whose failure must
       // first be marked for that synchronisation to copy.
-      uint32_t refused;
-      {
+      uint32_t refused = os::kErrorNotReady;
+      if (sends) {
+        LogDetail("%s: Send block to partner.", kWrite);
         // Nothing here waits for the answer: the write may leave with the others the thread's
         // batch sends (the client's reader, before it reads on).
         const os::HeldRequests may_leave_with_the_batch;

@@ -192,6 +192,19 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
   initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
   const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
   if (record->request.system_error != 0 &&
+      partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED && partner->AwaitsLeave()) {
+    // Counted out on another partner's notice, the partner may serve on: the write is answered
+    // once the two nodes are decided (failure_resolution.cpp), not sent again to a partner out
+    // of step.
+    LogAlways("%s: The write to the partner '%s' missed it while its leave is awaited; the range "
+              "is marked for it and the write waits for the decision.",
+              kName, partner->Name());
+    if (!SettleMissedWrite(partner, false, {{write.first_block, write.blocks}})) {
+      record->task->SetIsRequestMustBeAborted();
+    }
+    return 0;
+  }
+  if (record->request.system_error != 0 &&
       partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
     // An earlier part of some write has already given this partner up: sending again and
     // resolving once more would only hold every later completion for its own time-outs.

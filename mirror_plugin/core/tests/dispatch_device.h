@@ -10,9 +10,12 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
@@ -250,6 +253,19 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   out.transfer = command.m_DataTransferLength;
   out.data = data;
   return out;
+}
+
+// A third node's notice that `partner` missed a write of `sectors` sectors from `first`: what
+// `device`'s receiver answers.
+inline uint32_t ReceiveFailedWriteNotice(CHADevice& device, const std::string& partner,
+                                         uint64_t first, uint32_t sectors) {
+  SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
+  Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
+  notice.data = EncodeFailedWriteRecord(partner, first, sectors);
+  notice.buffer.Ptr = notice.data.data();
+  notice.record.m_SessionInfo = &sender.bytes;
+  return device.RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY,
+                                   &notice.record);
 }
 
 }  // namespace duplane::testing

@@ -175,12 +175,7 @@ class FailureResolutionTest : public ::testing::Test {
   // A third node's notice that the partner missed a write of blocks 64-71: what the receiver
   // answers.
   uint32_t NoticeOfAWriteThePartnerMissed() {
-    SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
-    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
-    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
-    notice.buffer.Ptr = notice.data.data();
-    notice.record.m_SessionInfo = &sender.bytes;
-    return device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, &notice.record);
+    return ReceiveFailedWriteNotice(*device_, kPartnerTarget, 64, 8);
   }
   bool Resolve(CHAPartnerNode* partner) {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);

@@ -107,6 +107,10 @@ class MirroredWriteTest : public ImageDeviceHostTest {
   void SetUp() override {
     ImageDeviceHostTest::SetUp();
     ASSERT_TRUE(Plain("disk", 1 << 20));
+    ASSERT_NO_FATAL_FAILURE(NewDevice());
+  }
+  // A device in step and serving on the disk, in place of the one before.
+  void NewDevice() {
     device_ = std::make_unique<DispatchDevice>();
     ASSERT_EQ(device_->BindStorage("disk"), 0u);
     device_->set_is_node_active(true);
@@ -299,6 +303,76 @@ TEST_F(MirroredWriteTest, WritesOutAtASilentPartnerAreResolvedOnce) {
   EXPECT_EQ(MarkedBlocks(node), 1u);
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   EXPECT_TRUE(device_->get_is_node_active());
+}
+
+// A client write that passed the client gate just before a third node's notice counted its
+// partner out, and reads the partner's state only once the notice is in, waits for the decision
+// that the notice starts (the partner may serve on, sure of its own place): marked for the
+// partner alone and acknowledged at once, it was lost when this node then left, to the copy of
+// its synchronisation. It ends GOOD once the partner left, and aborted when this node leaves,
+// before the write read the partner's state too.
+TEST_F(MirroredWriteTest, AWriteThatPassedTheGateAsItsPartnerWasCountedOutWaitsForTheDecision) {
+  struct Case {
+    const char* what;
+    ScriptedAnswer leave;  // the partner's answer to the request to leave
+    bool decided_before_read;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"the partner leaves", Good(), false, true},
+      {"the partner refuses to leave", CheckCondition(5, 0x24, 0), false, false},
+      {"the partner refused to leave before the write read its state", CheckCondition(5, 0x24, 0),
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(NewDevice());
+    device_->resolve_failures = true;
+    ScriptedPartner& named = StartPartner();
+    CHAPartnerNode* counted_out = Link(2, named, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+    named.lun().AnswerControl(COMMAND_HA_HB_PING,
+                              AnswerWords({1, 1, HA_SYNC_STATUS_SYNCHRONIZED, 1, 1, 0, 0}, 28));
+    named.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, c.leave);
+    named.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+    ASSERT_NO_FATAL_FAILURE(Admit());
+    // The write is held past the gate, before it reads the partner's state, by the partner's
+    // start-of-synchronisation guard.
+    MRSW_Lock& guard = counted_out->GetStartSynchronizationGuard();
+    guard.enter_writer();
+    std::unique_ptr<PendingWrite> write;
+    std::thread writing([&] {
+      write = std::make_unique<PendingWrite>(*device_, client_, Write10(kWrittenBlock, 1), 512);
+    });
+    const bool past_gate =
+        Eventually([&] { return device_->m_BlocksBarrier.Intersects(kWrittenBlock, 1); });
+    EXPECT_EQ(ReceiveFailedWriteNotice(*device_, kPartnerTarget, kWrittenBlock + 1024, 8), 0u);
+    const bool asked = Eventually([&] { return named.lun().Held() >= 1; });
+    if (c.decided_before_read) {
+      named.lun().ReleaseHeld();
+      EXPECT_TRUE(Eventually([&] { return !counted_out->AwaitsLeave(); }));
+    }
+    guard.leave_writer();
+    writing.join();
+    ASSERT_TRUE(past_gate) << "the write did not pass the gate";
+    ASSERT_TRUE(asked) << "the partner was not asked to leave";
+    if (!c.decided_before_read) {
+      // Written here, and marked for the partner (beside the notice's range), while the
+      // request is out.
+      ASSERT_TRUE(Eventually([&] { return device_->m_WriteOrder.in_flight() == 0; }));
+      EXPECT_EQ(MarkedBlocks(counted_out), 2u);
+      EXPECT_EQ(write->completions(), 0) << "acknowledged before the two nodes were decided";
+      named.lun().ReleaseHeld();
+    }
+    ASSERT_TRUE(write->Wait());
+    EXPECT_EQ(write->completions(), 1);
+    EXPECT_EQ(device_->get_is_node_active(), c.stays);
+    if (c.stays) {
+      EXPECT_EQ(write->status(), ssc::kScsiGood) << int(write->key()) << "/" << int(write->asc());
+    } else {
+      EXPECT_NE(write->status(), ssc::kScsiGood) << "acknowledged by a node that left";
+      EXPECT_EQ(write->key(), ssc::kSenseAbortedCommand);
+    }
+  }
 }
 
 // How this node loses the decision about a partner that missed a client write which another
