@@ -102,7 +102,7 @@ int ExitStatusOf(int wait_status) {
   return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : kExitStatusUnknown;
 }
 
-std::optional<std::uint64_t> ProcessStartTime(pid_t pid) {
+std::optional<ProcessStatus> ReadProcessStatus(pid_t pid) {
   // Read without streams: a process reaped between the open and the read fails the read
   // (ESRCH), and a file stream would throw for that instead of saying the process is gone.
   const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
@@ -115,18 +115,28 @@ std::optional<std::uint64_t> ProcessStartTime(pid_t pid) {
   }
   ::close(fd);
   if (got < 0) return std::nullopt;
-  const size_t name_end = stat.rfind(')');  // the command name may hold blanks and brackets
-  if (name_end == std::string::npos) return std::nullopt;
-  std::istringstream fields(stat.substr(name_end + 1));
-  std::string state;
-  fields >> state;
-  if (state == "Z" || state == "X") return std::nullopt;
-  std::string field;
-  for (int number = 4; number < 22 && fields >> field; ++number) {
+  // "PID (NAME) STATE PPID ...": the name may hold blanks and brackets.
+  const size_t name_start = stat.find('('), name_end = stat.rfind(')');
+  if (name_start == std::string::npos || name_end == std::string::npos || name_end < name_start) {
+    return std::nullopt;
   }
-  std::uint64_t start_time = 0;
-  if (!(fields >> start_time)) return std::nullopt;
-  return start_time;
+  ProcessStatus status;
+  status.name = stat.substr(name_start + 1, name_end - name_start - 1);
+  std::istringstream fields(stat.substr(name_end + 1));
+  long parent = 0;
+  if (!(fields >> status.state >> parent)) return std::nullopt;
+  status.parent = static_cast<pid_t>(parent);
+  std::string field;
+  for (int number = 5; number < 22 && fields >> field; ++number) {
+  }
+  if (!(fields >> status.start_time)) return std::nullopt;
+  return status;
+}
+
+std::optional<std::uint64_t> ProcessStartTime(pid_t pid) {
+  const std::optional<ProcessStatus> status = ReadProcessStatus(pid);
+  if (!status || status->state == 'Z' || status->state == 'X') return std::nullopt;
+  return status->start_time;
 }
 
 Process::Process(pid_t pid, std::shared_ptr<Watcher> watcher)

@@ -67,6 +67,17 @@ std::string FindProgram(std::string_view name);
 // number of the signal that ended the process.
 int ExitStatusOf(int wait_status);
 
+// What the system says of the process with id `pid` (/proc/PID/stat): its name ("comm"), its
+// state letter, its parent's id and when it started, in clock ticks since boot. None when no
+// process of that id is there (a process that ended and waits to be reaped still is, as "Z").
+struct ProcessStatus {
+  std::string name;
+  char state = '?';
+  pid_t parent = 0;
+  std::uint64_t start_time = 0;
+};
+std::optional<ProcessStatus> ReadProcessStatus(pid_t pid);
+
 // When the process with id `pid` started, in clock ticks since boot: with the id, it tells one
 // process from a later one that took the same id. None when no such process runs (a process
 // that ended and waits to be reaped counts as gone).
