@@ -1176,12 +1176,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // when no path reached the partner, whose portals do not all refuse, and the partner outranks
   // it (the partner, cut off alike, keeps the device by the same priorities), unless a partner
   // in step of a better priority still answered a relay of the ping in `reached`
-  // (ReachedPartnerOutranks). A node whose
+  // (ReachedPartnerOutranks). It leaves, too, when `cut_short` (the settle's budget ran out,
+  // PartnerCommandBudget::RunOut, so an answer that came later is unknown) and neither an
+  // answer nor refusing portals showed the partner out of service. A node whose
   // request to leave a partner refused (it counts this node out too and serves on) leaves,
   // awaited or not. The leave is no longer awaited afterwards. Returns whether this node is in
   // the mirror.
   bool SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
-                          std::optional<uint32_t> asked, uint32_t reached);
+                          std::optional<uint32_t> asked, uint32_t reached, bool cut_short);
   // A storage command in flight longer than the partner command time-out less a tenth.
   bool IsExistStorageTaskTimeout();
   void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);
@@ -1381,9 +1383,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
   // The request itself, on the calling thread, for `partner` (held under partner_lock): the
-  // ping, the request to leave when it is due, and the settling of an awaited leave. Returns
-  // whether this node is still in the mirror.
+  // ping, the request to leave when it is due, and the settling of an awaited leave, all within
+  // one budget of their own (SettleBudgetMilliseconds), whatever budget the thread holds.
+  // Returns whether this node is still in the mirror.
   bool AskToLeave(CHAPartnerNode* partner);
+  // What a settle of an awaited leave may wait in all, clients held meanwhile: the direct ping's
+  // send time-out and half one more for the relays, the request to leave and the portals.
+  uint32_t SettleBudgetMilliseconds() const;
   // Hands `routine` to a thread of the service, which runs it with `context`: 0 once handed.
   static uint32_t HandToServiceThread(ssc::SynchronizedRoutine routine, void* context);
   // Each automatic synchronisation cycle of an active node in step: AskPartnerToLeave for every

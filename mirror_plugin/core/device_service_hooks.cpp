@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -223,7 +224,7 @@ void CHADevice::AskPartnerToLeave(const std::string& name) {
   // Unasked, a partner whose leave this node awaits may serve on: the priorities decide.
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   if (CHAPartnerNode* partner = PartnerNamed(name); partner != nullptr) {
-    SettleAwaitedLeave(partner, PingReply{}, std::nullopt, 0);
+    SettleAwaitedLeave(partner, PingReply{}, std::nullopt, 0, false);
   }
 }
 
@@ -242,6 +243,13 @@ uint32_t CHADevice::AskPartnerToLeaveDispatch(void* context) {
 
 bool CHADevice::AskToLeave(CHAPartnerNode* partner) {
   static const char kName[] = "CHADevice::AskPartnerToLeave";
+  // Clients wait while a leave is awaited: the whole settle has one budget of its own, on the
+  // leave request's thread as in a failure resolution that meets the awaited leave (whose own
+  // budget, half a time-out, cut the direct ping short of a silent partner's time-out), and
+  // one that runs out before the partner's answers came decides the safe way
+  // (SettleAwaitedLeave).
+  const PartnerCommandBudget::Lifted own_budget_alone;
+  const PartnerCommandBudget settling(SettleBudgetMilliseconds());
   // Back in step or on its way there since, or out of the mirror itself: nothing to ask (a
   // request to stop would end a synchronisation that brings it back).
   // Relayed as a failure resolution relays: a partner in step that outranks it and reaches it
@@ -269,7 +277,15 @@ bool CHADevice::AskToLeave(CHAPartnerNode* partner) {
                 kName, partner->Name(), *asked);
     }
   }
-  return SettleAwaitedLeave(partner, reply, asked, reached);
+  return SettleAwaitedLeave(partner, reply, asked, reached, PartnerCommandBudget::RunOut());
+}
+
+uint32_t CHADevice::SettleBudgetMilliseconds() const {
+  // A silent partner's direct ping waits out its send time-out; a relayed ping is answered
+  // within a quarter of one (the relay's own budget), a partner that answers takes its request
+  // to leave in far less. 22.5 s with the product's 15 s, before a Linux initiator's 30 s
+  // command time-out gives up on the writes held meanwhile.
+  return GetIScsiCmdSendTimeout() * 1500;
 }
 
 void CHADevice::disconnect_client_connections() {

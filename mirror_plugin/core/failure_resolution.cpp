@@ -163,7 +163,8 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED && partner->AwaitsLeave()) {
       // Counted out on a partner's notice, it may serve on, sure of its own place: the write
       // that missed it is taken only once the two nodes are decided, else both acknowledged
-      // writes the other lacked.
+      // writes the other lacked. The settle keeps to a budget of its own (AskToLeave): this
+      // write was never sent, so it has waited out no time-out before.
       LogAlways("%s: Partner node '%s' was counted out on a partner's notice; whether it left "
                 "is settled first.",
                 kSolve, partner->Name());
@@ -276,7 +277,8 @@ void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
 }
 
 bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& reply,
-                                   std::optional<uint32_t> asked, uint32_t reached) {
+                                   std::optional<uint32_t> asked, uint32_t reached,
+                                   bool cut_short) {
   const bool awaited = partner->AwaitsLeave();
   const char* stop = nullptr;
   if (asked == CHAPartnerNode::kLeaveRefused) {
@@ -285,6 +287,20 @@ bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& rep
   } else if (!awaited || partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
              asked == os::kErrorSuccess || (reply.responded != 0 && !asked)) {
     // It left (or serves nothing out of step, or came back by a synchronisation since).
+  } else if (cut_short) {
+    // The settle's time ran out before the partner's answers came: it may serve on as in step
+    // (it never heard that it is counted out), and what it answered too late is not known.
+    // Leaving is the one decision that cannot leave two sides serving. This node served no
+    // client since the notice and answers none of the writes it held GOOD: it acknowledged
+    // nothing the others lack, and it comes back only by a synchronisation from a node in step.
+    // What serves on without it (the notice's sender, which counts the partner out and marked
+    // what it missed, and perhaps the partner) is as it was before this node took part.
+    // Staying could: the partner, serving as in step, and this node would each acknowledge
+    // writes the other lacks, and the one that left later had its own overwritten. A partner
+    // whose service is gone serves nothing: beside it this node stays.
+    if (!PartnerServiceGone(partner)) {
+      stop = "was not settled within the settle's time and may serve on";
+    }
   } else if (priority_ > partner->GetPriority() && !PartnerServiceGone(partner) &&
              !ReachedPartnerOutranks(partner, reached)) {
     // A partner in step that outranks it, cut off from it alike, is the side that keeps the

@@ -38,6 +38,11 @@ uint32_t PartnerCommandBudget::CapMilliseconds(uint32_t limit_ms) {
   return static_cast<uint32_t>(std::min<uint64_t>(limit_ms, t_deadline_ms - now));
 }
 
+bool PartnerCommandBudget::RunOut() {
+  constexpr uint32_t kSecondMs = 1000;
+  return CapMilliseconds(kSecondMs) < kSecondMs;
+}
+
 uint32_t PartnerCommandBudget::CapSeconds(uint32_t timeout_seconds) {
   if (t_deadline_ms == 0) return timeout_seconds;
   const uint32_t left_ms = CapMilliseconds(timeout_seconds * 1000);

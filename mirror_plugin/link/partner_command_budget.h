@@ -23,6 +23,10 @@ class PartnerCommandBudget {
   static uint32_t CapSeconds(uint32_t timeout_seconds);
   // The same in milliseconds for a wait of `limit_ms`.
   static uint32_t CapMilliseconds(uint32_t limit_ms);
+  // Whether the thread's budget has less than a second left: a command's time-out is cut to
+  // the whole seconds left, so the waits before ran into the budget, and a command sent now
+  // would have its last second at most. Never without a budget.
+  static bool RunOut();
 
   // No budget on the thread while it lives (the commands to partners that answer, which the
   // budgeted work sends on the way), the thread's budget again after it.

@@ -562,6 +562,51 @@ TEST_F(FailureResolutionTest, ANodeThatCountsAPartnerOutOnANoticeServesOnlyOnceT
   CHADevice::DeinitializeModule();
 }
 
+// The settle of an awaited leave holds this node's clients, so it has one budget in all (a send
+// time-out and a half). A partner that answers nothing, relayed or not, took a send time-out
+// for each path it was asked along, and the clients waited through all of them; once the
+// budget has run out the node cannot tell that the partner does not serve on as in step, and
+// leaves: staying, the two would each acknowledge writes the other lacks. This node outranks
+// the partner, so the priorities alone would have kept it.
+TEST_F(FailureResolutionTest, ASettleWhosePartnerAnswersNothingEndsWithinItsBudgetByLeaving) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  HeldStorage service;
+  ASSERT_TRUE(InitializeModuleOn(service));
+  device_ = std::make_unique<DispatchDevice>();
+  device_->resolve_failures = true;
+  device_->set_is_node_active(true);
+  device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
+  const uint64_t budget_ms = device_->GetIScsiCmdSendTimeout() * 1500ull;
+  const uint64_t send_timeout_ms = device_->GetIScsiCmdSendTimeout() * 1000ull;
+  ScriptedPartner& named = StartPartner();
+  CHAPartnerNode* counted_out = Link(1, SYNCH_MIRROR, named);
+  ScriptedPartner& relay = StartPartner();
+  Link(2, SYNCH_MIRROR, relay);
+  named.lun().HoldControl(COMMAND_HA_HB_PING);
+  relay.lun().HoldControl(COMMAND_HA_HB_PING);
+
+  EXPECT_EQ(NoticeOfAWriteThePartnerMissed(), 0u);
+  ASSERT_TRUE(Eventually([&] { return named.lun().Held() == 1; })) << "the partner was not pinged";
+  clock.Advance(send_timeout_ms);  // the direct ping's own time-out
+  ASSERT_TRUE(Eventually([&] { return relay.lun().Held() == 1; })) << "the ping was not relayed";
+  EXPECT_TRUE(counted_out->AwaitsLeave());
+  clock.Advance(budget_ms - send_timeout_ms);
+  // Out of the mirror by then: its clients are turned away from here on, while the notices of
+  // its leave take their own time-outs at the silent partners.
+  EXPECT_TRUE(Eventually([&] { return !device_->get_is_node_active(); }, std::chrono::seconds(20)))
+      << "the settle outlasted its budget";
+  EXPECT_TRUE(ShutdownReasons(named).empty());
+  named.lun().ReleaseHeld();
+  relay.lun().ReleaseHeld();
+  clock.Advance(send_timeout_ms);
+  EXPECT_TRUE(Eventually([&] { return !counted_out->AwaitsLeave(); }));
+  EXPECT_FALSE(device_->get_is_node_active());
+  device_.reset();  // waits for the request handed over
+  CHADevice::DeinitializeModule();
+}
+
 // A node asked to leave after a missed write by a partner it counts out itself, while it serves,
 // stays and refuses: both count the other out, this one took writes the asker lacks (the asker
 // held its clients since), and its leave had them overwritten by the asker's copy. Asked by a

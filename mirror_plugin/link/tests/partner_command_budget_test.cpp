@@ -40,5 +40,31 @@ TEST(PartnerCommandBudgetTest, AtLeastGivesASpentBudgetMoreAndLeavesTheOthersAsT
   }
 }
 
+// A budget has run out once less than the whole second a command is sent with is left: the
+// waits before were cut to it.
+TEST(PartnerCommandBudgetTest, ABudgetHasRunOutWithLessThanASecondLeft) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> budget_ms;
+    uint32_t spent_ms;
+    bool run_out;
+  };
+  const Case cases[] = {
+      {"no budget never runs out", std::nullopt, 60000, false},
+      {"a second left", 3000, 2000, false},
+      {"less than a second left", 3000, 2001, true},
+      {"spent", 3000, 3000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::ManualClock clock;
+    os::ScopedClockOverride on_manual_clock(clock);
+    std::optional<PartnerCommandBudget> budget;
+    if (c.budget_ms) budget.emplace(*c.budget_ms);
+    clock.Advance(c.spent_ms);
+    EXPECT_EQ(PartnerCommandBudget::RunOut(), c.run_out);
+  }
+}
+
 }  // namespace
 }  // namespace duplane
