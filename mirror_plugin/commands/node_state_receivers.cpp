@@ -223,6 +223,9 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RestoreNotify(ssc::LUMIVANE_SCSI_COMM
               "CHADevice::OnScsiOp_CustomControl_RestoreNotify", requester->Name());
     return kPartnerResultSuccess;
   }
+  // Synchronised by a node this one counts out, it lacks this node's writes since: taken in
+  // step, it served blocks that differ from this node's.
+  if (CountsOutWordOfInStepPastOwnWrites(requester)) return kPartnerResultSuccess;
   requester->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
   if (failover_type_.load() == 1) ResetNodeMajorityOwnership(nullptr);
   CountingCriticalSectionGuard node_state(&m_ShutdownRestoreLock);

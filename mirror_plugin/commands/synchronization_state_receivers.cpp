@@ -118,6 +118,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotif
               requester->Name());
     return kPartnerResultSuccess;
   }
+  if (reported.status == HA_SYNC_STATUS_SYNCHRONIZED &&
+      CountsOutWordOfInStepPastOwnWrites(requester)) {
+    return kPartnerResultSuccess;
+  }
   // The synchronisation thread towards the requester lets the notices through once its start
   // is prepared.
   MRSW_Lock& guard = requester->GetStartSynchronizationGuard();

@@ -1409,6 +1409,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // (stale_partner_views.cpp).
   void RecheckPartnersSynchronizedElsewhere();
   void SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_status);
+  // The word of `partner`, seen synchronized by another node, that it is in step (its restore
+  // notice, its status notice), while this node, in the mirror, counts out another synchronous
+  // partner, its synchroniser: the writes this node marked for the partner never reached it,
+  // for the synchroniser passes on the writes it gets and got none of them. Then the partner
+  // is settled as a stale view is (SettleStaleViewOf: counted out with the marked regions told
+  // to the partners in step, and asked to leave), and true is returned; false when there is
+  // nothing of the kind and the word may be taken.
+  bool CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode* partner);
   // The partners seen synchronised by another node that answered otherwise, by name, with the
   // time of the first such answer (the automatic synchronisation thread's alone).
   std::map<std::string, uint64_t> stale_view_answers_;

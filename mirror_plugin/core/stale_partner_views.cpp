@@ -4,7 +4,9 @@
 // left the view "synchronizing" for good once that run was over: this node then marked its
 // client writes for the partner instead of sending them, while the partner served in step, and
 // the partner never got them. So each automatic synchronisation cycle of a node in step asks
-// such a partner again, and settles what it marked for it before it counts it in step.
+// such a partner again, and settles what it marked for it before it counts it in step. The
+// same holds for the partner's own word at its run's end when this node counts out the node
+// that synchronised it: that node passes on the others' writes, and got none of this one's.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -102,6 +104,30 @@ void CHADevice::RecheckPartnersSynchronizedElsewhere() {
     }
   }
   stale_view_answers_ = std::move(answered_since);
+}
+
+bool CHADevice::CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode* partner) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  if (!get_is_node_active() || partner->GetNodeType() != SYNCH_MIRROR ||
+      !SeenSynchronizedElsewhere(*partner)) {
+    return false;
+  }
+  // Its synchroniser is another synchronous partner (in a mirror of three the only other one):
+  // one this node counts out got none of this node's writes since, so it passed none on.
+  const CHAPartnerNode* counted_out = nullptr;
+  for (const CHAPartnerNode* other : m_PartnerNodes) {
+    if (other != partner && other->GetNodeType() == SYNCH_MIRROR &&
+        other->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+      counted_out = other;
+    }
+  }
+  if (counted_out == nullptr || UnsentRanges(*partner).empty()) return false;
+  LogAlways("%s: The partner '%s' reports itself in step after a synchronisation by another node, "
+            "while this node counts '%s' out, which would have passed this node's writes on to "
+            "it.",
+            kRecheck, partner->Name(), counted_out->Name());
+  SettleStaleViewOf(partner, HA_SYNC_STATUS_SYNCHRONIZED);
+  return partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED;
 }
 
 void CHADevice::SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_status) {

@@ -23,6 +23,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
@@ -725,6 +726,91 @@ TEST_F(MirroredWriteTest, AClientWriteOfAPartnerOutOfStepHereIsMarkedForIt) {
     if (c.marked) expected += 2;  // the write's bitmap block and the UNMAP's
     EXPECT_EQ(MarkedBlocks(sender), expected) << c.what;
     block += 512;  // bitmap blocks of their own for the next case
+  }
+}
+
+// A partner that another node synchronises gets this node's client writes from that node
+// alone, which passes them on; here they are only marked. When this node counts the
+// synchroniser out (their link cut) it sends it none of them, and the partner ends its run
+// without them: its word that it is in step, by its restore notice or its status notice, is
+// not taken then. The partner is counted out with the regions marked for it and asked to
+// leave, so that a copy of this node's brings them; taken in step, the two served different
+// blocks as the same disk. Without a synchroniser counted out the word is taken.
+TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInStepWithoutItsWrites) {
+  constexpr char kSynchronizer[] = "iqn.2026-12.local.lumivane:node-a";
+  constexpr char kSynchronized[] = "iqn.2026-12.local.lumivane:node-c";
+  constexpr uint8_t kMissedWrite = 6;
+  SyncStatusRecord in_step;
+  in_step.status = HA_SYNC_STATUS_SYNCHRONIZED;
+  struct Case {
+    const char* what;
+    uint8_t code;
+    std::vector<uint8_t> data;
+    uint32_t synchronizer_status;
+    bool written;  // a client write of this node's while the partner was synchronised
+    bool taken;
+  };
+  const std::vector<uint8_t> status_notice = EncodeSyncStatusRecord(1, in_step);
+  const Case cases[] = {
+      {"a restore notice", COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, {},
+       HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, false},
+      {"a status notice", COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY, status_notice,
+       HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, false},
+      {"a restore notice, nothing written meanwhile", COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, {},
+       HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, true},
+      {"a restore notice, the synchroniser in step", COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, {},
+       HA_SYNC_STATUS_SYNCHRONIZED, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(NewDevice());
+    const auto link = [&](uint32_t id, const char* name, uint32_t status) {
+      partners_.push_back(std::make_unique<ScriptedPartner>(name));
+      ScriptedPartner& partner = *partners_.back();
+      partner.lun().AnswerLinkProbes();
+      std::string error;
+      EXPECT_TRUE(partner.Start(&error)) << error;
+      CHAPartnerNode* node = device_->AddPartnerNode(id, SYNCH_MIRROR, name, partner.port(), 0, 15);
+      EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+      EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
+      node->SetSyncStatus(status);
+      return std::make_pair(node, &partner);
+    };
+    const auto [synchronizer, synchronizer_partner] = link(2, kSynchronizer, c.synchronizer_status);
+    const auto [synchronized, synchronized_partner] =
+        link(3, kSynchronized, HA_SYNC_STATUS_SYNCHRONIZING);
+    synchronized_partner->lun().AnswerControl(
+        COMMAND_HA_HB_PING, AnswerWords({1, 1, HA_SYNC_STATUS_SYNCHRONIZED, 1, 1, 0, 0}, 28));
+    if (c.written) {
+      ASSERT_NO_FATAL_FAILURE(Admit());
+      PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+      ASSERT_TRUE(write.Wait());
+      ASSERT_EQ(write.status(), ssc::kScsiGood);
+      EXPECT_TRUE(WriteTypes(*synchronized_partner).empty()) << "sent past its synchroniser";
+      EXPECT_EQ(MarkedBlocks(synchronized), 1u);
+    }
+
+    SessionList sender(kSynchronized, "");
+    Control notice(c.code, 1, static_cast<uint32_t>(c.data.size()));
+    if (!c.data.empty()) notice.data = c.data;
+    notice.buffer.Ptr = notice.data.data();
+    notice.record.m_SessionInfo = &sender.bytes;
+    EXPECT_EQ(device_->RunPartnerReceiver(c.code, &notice.record), 0u);
+    EXPECT_EQ(synchronized->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED, c.taken);
+    if (!c.taken) {
+      ASSERT_TRUE(Eventually([&] {
+        return synchronized_partner->lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN) == 1;
+      })) << "the partner was not asked to leave";
+      for (const ArrivedCommand& arrived : synchronized_partner->lun().Arrived()) {
+        if (arrived.cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND &&
+            arrived.cdb[1] == COMMAND_HA_HB_PING_SHUTDOWN) {
+          EXPECT_EQ(DecodePartnerControlCdb(arrived.cdb.data())->parameter >> 8 & 0xFF,
+                    kMissedWrite);
+        }
+      }
+      EXPECT_EQ(MarkedBlocks(synchronized), 1u) << "what it missed is no longer marked";
+    }
+    device_.reset();  // waits for the request to leave
   }
 }
 
