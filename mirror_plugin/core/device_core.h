@@ -1397,8 +1397,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // decision whose request to stop ran out, it would serve on as in step, sent none of this
   // node's writes).
   void AskPartnersCountedOutToLeave();
-  // Each automatic synchronisation cycle of a node in step: every synchronous partner it sees
-  // synchronised by another node is asked for its state over a valid synchronisation link, as
+  // Each automatic synchronisation cycle of a node in step, or each scheduler cycle of one
+  // whose automatic synchronisation is off (no thread of it runs): every synchronous partner it
+  // sees synchronised by another node is asked for its state over a valid synchronisation link, as
   // the notices of that run's progress and end may never have come (the link was not up yet,
   // the synchroniser went, the notice failed). One that answers "synchronizing" keeps the
   // view; another answer is taken once it has stood for two send time-outs (the time of the
@@ -1406,7 +1407,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // this node holds no mark for it (it marked, never sent, its writes meanwhile): else it is
   // counted out, the other partners in step told of the marked regions as of a write it
   // missed, and asked to leave, so that its synchronisation copies them
-  // (stale_partner_views.cpp).
+  // (stale_partner_views.cpp). A node out of step forgets the answers it kept. It starts no
+  // synchronisation.
   void RecheckPartnersSynchronizedElsewhere();
   void SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_status);
   // The word of `partner`, seen synchronized by another node, that it is in step (its restore
@@ -1418,7 +1420,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // nothing of the kind and the word may be taken.
   bool CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode* partner);
   // The partners seen synchronised by another node that answered otherwise, by name, with the
-  // time of the first such answer (the automatic synchronisation thread's alone).
+  // time of the first such answer; held by the lock while a recheck runs (on the automatic
+  // synchronisation's thread, or on the scheduler's while that thread does not run).
+  std::mutex stale_views_lock_;
   std::map<std::string, uint64_t> stale_view_answers_;
   // The partner `gone` was given up, or lost every synchronisation link: the ranges of its
   // writes that this node's write order still holds are passed on, as this node holds them now,

@@ -4,12 +4,14 @@
 // left the view "synchronizing" for good once that run was over: this node then marked its
 // client writes for the partner instead of sending them, while the partner served in step, and
 // the partner never got them. So each automatic synchronisation cycle of a node in step asks
-// such a partner again, and settles what it marked for it before it counts it in step. The
+// such a partner again (each scheduler cycle where automatic synchronisation is off, whose
+// thread never runs), and settles what it marked for it before it counts it in step. The
 // same holds for the partner's own word at its run's end when this node counts out the node
 // that synchronised it: that node passes on the others' writes, and got none of this one's.
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,12 @@ std::vector<WriteOrder::Range> UnsentRanges(CHAPartnerNode& partner) {
 }  // namespace
 
 void CHADevice::RecheckPartnersSynchronizedElsewhere() {
+  const std::lock_guard one_recheck(stale_views_lock_);
+  // A node out of step keeps no partner's answers: its view of them is asked afresh once back.
+  if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) {
+    stale_view_answers_.clear();
+    return;
+  }
   // The partner's notice of its run's end goes out as the run ends, and fails within the send
   // time-out: its state is taken only once its answer has stood for longer (the synchroniser
   // passes writes on for as long after its run), never while that notice is on its way.

@@ -112,8 +112,8 @@ bool CHADevice::AutoSyncStorageFit() {
 }
 
 void CHADevice::AutoSyncCycle() {
-  // A node out of step keeps no partner's answers: its view of them is asked afresh once back.
-  if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) stale_view_answers_.clear();
+  // Out of step, the recheck only forgets the answers it kept.
+  if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) RecheckPartnersSynchronizedElsewhere();
   ResumeInitialSynchronization();
   if (IsSyncAfterCreationRunning()) return;
   CSyncScheduler& scheduler = CSyncScheduler::Instance();

@@ -1,5 +1,6 @@
 // The device's scheduler: once a minute it purges the finished asynchronous tasks, keeps the
-// system's update service off while this node holds the only valid copy of the data, and on the
+// system's update service off while this node holds the only valid copy of the data, rechecks
+// the views of partners synchronised elsewhere where automatic synchronisation is off, and on the
 // mirror on duty takes a synchronous snapshot when at least 1 GiB has changed since the last one
 // and the last scheduled one is ten minutes old.
 #include <cstdint>
@@ -121,6 +122,11 @@ uint32_t CHADevice::SchedulerCycle(uint64_t now) {
       wu_service_disabled_ = false;
     }
   }
+  // A device whose automatic synchronisation is off runs no thread of it, which would recheck
+  // the views of partners other nodes synchronise: a view gone stale marked this node's writes
+  // for such a partner for good while the partner served in step. The recheck starts no
+  // synchronisation.
+  if (node_type_ == SYNCH_MIRROR && !IsAutoSyncRunning()) RecheckPartnersSynchronizedElsewhere();
   if (node_type_ != SYNCH_MIRROR || m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0) {
     return os::kErrorSuccess;
   }

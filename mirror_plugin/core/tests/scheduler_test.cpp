@@ -11,6 +11,8 @@
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
 #include "mirror_plugin/runtime/async_task.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 
@@ -140,6 +142,32 @@ TEST_F(SchedulerTest, OnlyTheActiveMirrorOnDutyTakesTheSnapshot) {
   Link(2);  // synchronized, and a lower priority number than this node's 3
   EXPECT_EQ(device_->SchedulerCycle(kNow), 0u);
   EXPECT_EQ(Snapshots(), 0u) << "the partner is on duty";
+}
+
+// A device whose automatic synchronisation is off runs no thread of it, so each scheduler
+// minute rechecks the partners it sees synchronised by another node: the answer "in step" that
+// stood for two send time-outs is taken (this node marked nothing for the partner meanwhile).
+// Before, such a device kept a stale "synchronizing" for good, marking its writes for a partner
+// that served in step.
+TEST_F(SchedulerTest, WithoutAutomaticSynchronisationAPartnerSeenSynchronizedElsewhereIsRechecked) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  CHAPartnerNode* partner = Link(2);
+  partner->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);  // by another node, as its word had it
+  lun(0).AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 1, 0, 0}, 20));
+  ASSERT_FALSE(device_->IsAutoSyncRunning());
+  const auto asked = [&] {
+    return lun(0).ControlCount(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST);
+  };
+  const size_t asked_at_link = asked();
+  EXPECT_EQ(device_->SchedulerCycle(kNow), 0u);
+  EXPECT_EQ(asked(), asked_at_link + 1);
+  EXPECT_EQ(partner->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZING) << "taken before it stood";
+  clock.Advance(2'000ull * device_->GetIScsiCmdSendTimeout());
+  EXPECT_EQ(device_->SchedulerCycle(kNow + 60), 0u);
+  EXPECT_EQ(partner->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
 }
 
 // A task whose thread ends with the status it is given.
