@@ -27,18 +27,6 @@ bool CHAPartnerISCSIDevice::Mounted(CISCSITransport* transport, uint32_t seconds
   return false;
 }
 
-uint32_t CHAPartnerISCSIDevice::TimeLeftAfterLogin(const char* name) {
-  // The wait for a login being made comes out of the thread's budget too: sent with the time
-  // asked before it, a command to a partner whose link was down waited up to twice what was
-  // left, and a decision's budget no longer bounded the decision.
-  const uint32_t seconds = PartnerCommandBudget::CapSeconds(command_timeout());
-  if (seconds == 0) {
-    LogAlways("%s: EXITing with failure, the time for the partner's commands went on the login.",
-              name);
-  }
-  return seconds;
-}
-
 uint32_t CHAPartnerISCSIDevice::Initialize(uint32_t transport_kind, const ConnParams* connection,
                                            const CHAPAuthParams* chap, uint8_t lun,
                                            uint32_t timeout_seconds, uint8_t device_id) {
@@ -130,8 +118,7 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
   if (!Mounted(use.get(), timeout_seconds, kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request = MakeControlRequest(lun(), command, version, parameter, buffer,
                                                       buffer != nullptr ? *length : 0, to_partner);
-  request.TimeOutValue = TimeLeftAfterLogin(kName);
-  if (request.TimeOutValue == 0) return os::kErrorTimeout;
+  request.TimeOutValue = timeout_seconds;
   // Sent straight to the transport: a UNIT ATTENTION reaches the caller with its sense.
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) {
@@ -173,8 +160,7 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
   if (!Mounted(use.get(), timeout_seconds, kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request =
       MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type, stamp);
-  request.TimeOutValue = TimeLeftAfterLogin(kName);
-  if (request.TimeOutValue == 0) return os::kErrorTimeout;
+  request.TimeOutValue = timeout_seconds;
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) return result;
   *status = request.ScsiStatus;

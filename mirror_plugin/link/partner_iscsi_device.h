@@ -44,9 +44,6 @@ class CHAPartnerISCSIDevice : public CISCSIDevice {
   static void SendCDBAsyncCompleteCallback(void* context, uint32_t result);
   // MountedWithin, the failure logged under `name`.
   bool Mounted(CISCSITransport* transport, uint32_t seconds, const char* name);
-  // What a command may still wait once its link is logged in (PartnerCommandBudget::CapSeconds
-  // of the command time-out): 0, logged under `name`, when the thread's budget is spent.
-  uint32_t TimeLeftAfterLogin(const char* name);
 
   uint32_t transport_type_ = 0;
   // A session that is gone fails each command the moment it is sent.
