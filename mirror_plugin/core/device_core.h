@@ -1412,13 +1412,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void RecheckPartnersSynchronizedElsewhere();
   void SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_status);
   // The word of `partner`, seen synchronized by another node, that it is in step (its restore
-  // notice, its status notice), while this node, in the mirror, counts out another synchronous
+  // notice, its status notice, its answer at its first link), while this node, in the mirror, counts out another synchronous
   // partner, its synchroniser: the writes this node marked for the partner never reached it,
   // for the synchroniser passes on the writes it gets and got none of them. Then the partner
   // is settled as a stale view is (SettleStaleViewOf: counted out with the marked regions told
   // to the partners in step, and asked to leave), and true is returned; false when there is
   // nothing of the kind and the word may be taken.
-  bool CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode* partner);
+  bool CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode* partner) override;
   // The partners seen synchronised by another node that answered otherwise, by name, with the
   // time of the first such answer; held by the lock while a recheck runs (on the automatic
   // synchronisation's thread, or on the scheduler's while that thread does not run).

@@ -637,6 +637,13 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
       SetSyncStatusIsActual(true);
       return;
     }
+    if (result == os::kErrorSuccess && status.status == 1 && parent_ != nullptr &&
+        parent_->CountsOutWordOfInStepPastOwnWrites(this)) {
+      // Synchronised by a node the device counts out, it lacks the device's writes since: it
+      // is counted out with them, and asked to leave.
+      SetSyncStatusIsActual(true);
+      return;
+    }
     if (result == os::kErrorSuccess) {
       SetSyncStatus(status.status);
       SetSyncPercent(status.percent);

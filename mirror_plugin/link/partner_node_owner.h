@@ -33,6 +33,10 @@ class HAPartnerNodeOwner {
   virtual void PartnerShutDown(CHAPartnerNode* partner) = 0;
   // Whether the device serves clients now (it is in the mirror and went on with its writes).
   virtual bool ServesClients() const = 0;
+  // Whether the device, given the partner's word that it is in step (read at the partner's
+  // first link), counted the partner out instead: synchronised by a node the device counts out,
+  // it lacks the device's writes since. False for a device without such a rule.
+  virtual bool CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode*) { return false; }
 
   // What the snapshot synchronisations take from the device: its node type (1 synchronous, 2
   // asynchronous replica), a synchronous snapshot taken on it and its synchronized partners (the

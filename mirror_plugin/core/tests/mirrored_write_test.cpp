@@ -17,6 +17,7 @@
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -26,6 +27,7 @@
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
+#include "platform/os/net.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -86,6 +88,16 @@ std::vector<uint8_t> ReceivedWriteCdb() {
   std::vector<uint8_t> cdb(16, 0);
   EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
   return cdb;
+}
+
+// A loopback port where nothing listens: one the system handed out and took back.
+uint16_t FreePort() {
+  os::Socket socket;
+  if (socket.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
+      socket.Listen(*os::ParseIpv4("127.0.0.1"), 0, 1) != os::kErrorSuccess) {
+    return 0;
+  }
+  return socket.LocalPort();  // closed as the socket goes
 }
 
 uint64_t MarkedBlocks(CHAPartnerNode* partner) {
@@ -732,14 +744,16 @@ TEST_F(MirroredWriteTest, AClientWriteOfAPartnerOutOfStepHereIsMarkedForIt) {
 // A partner that another node synchronises gets this node's client writes from that node
 // alone, which passes them on; here they are only marked. When this node counts the
 // synchroniser out (their link cut) it sends it none of them, and the partner ends its run
-// without them: its word that it is in step, by its restore notice or its status notice, is
-// not taken then. The partner is counted out with the regions marked for it and asked to
+// without them: its word that it is in step, by its restore notice, its status notice or its
+// answer as its link comes up, is not taken then. The partner is counted out with the regions marked for it and asked to
 // leave, so that a copy of this node's brings them; taken in step, the two served different
 // blocks as the same disk. Without a synchroniser counted out the word is taken.
 TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInStepWithoutItsWrites) {
   constexpr char kSynchronizer[] = "iqn.2026-12.local.lumivane:node-a";
   constexpr char kSynchronized[] = "iqn.2026-12.local.lumivane:node-c";
   constexpr uint8_t kMissedWrite = 6;
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
   SyncStatusRecord in_step;
   in_step.status = HA_SYNC_STATUS_SYNCHRONIZED;
   struct Case {
@@ -750,8 +764,11 @@ TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInS
     bool written;  // a client write of this node's while the partner was synchronised
     bool taken;
   };
+  constexpr uint8_t kAtFirstLink = 0;  // the word is the partner's answer as its link comes up
   const std::vector<uint8_t> status_notice = EncodeSyncStatusRecord(1, in_step);
   const Case cases[] = {
+      {"its answer at its first link", kAtFirstLink, {}, HA_SYNC_STATUS_NOT_SYNCHRONIZED, true,
+       false},
       {"a restore notice", COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, {},
        HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, false},
       {"a status notice", COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY, status_notice,
@@ -764,23 +781,40 @@ TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(NewDevice());
-    const auto link = [&](uint32_t id, const char* name, uint32_t status) {
+    // A scripted partner of `name`, not started yet.
+    const auto partner_named = [&](const char* name) {
       partners_.push_back(std::make_unique<ScriptedPartner>(name));
-      ScriptedPartner& partner = *partners_.back();
-      partner.lun().AnswerLinkProbes();
-      std::string error;
-      EXPECT_TRUE(partner.Start(&error)) << error;
-      CHAPartnerNode* node = device_->AddPartnerNode(id, SYNCH_MIRROR, name, partner.port(), 0, 15);
-      EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-      EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
-      node->SetSyncStatus(status);
-      return std::make_pair(node, &partner);
+      partners_.back()->lun().AnswerLinkProbes();
+      return partners_.back().get();
     };
-    const auto [synchronizer, synchronizer_partner] = link(2, kSynchronizer, c.synchronizer_status);
-    const auto [synchronized, synchronized_partner] =
-        link(3, kSynchronized, HA_SYNC_STATUS_SYNCHRONIZING);
+    const auto linked = [&](CHAPartnerNode* node) {
+      EXPECT_TRUE(Eventually([&] {
+        return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) && node->GetSyncStatusIsActual();
+      }));
+    };
+    std::string error;
+    ScriptedPartner* synchronizer_partner = partner_named(kSynchronizer);
+    ASSERT_TRUE(synchronizer_partner->Start(&error)) << error;
+    CHAPartnerNode* synchronizer =
+        device_->AddPartnerNode(2, SYNCH_MIRROR, kSynchronizer, synchronizer_partner->port(), 0, 15);
+    linked(synchronizer);
+    synchronizer->SetSyncStatus(c.synchronizer_status);
+    ScriptedPartner* synchronized_partner = partner_named(kSynchronized);
     synchronized_partner->lun().AnswerControl(
         COMMAND_HA_HB_PING, AnswerWords({1, 1, HA_SYNC_STATUS_SYNCHRONIZED, 1, 1, 0, 0}, 28));
+    synchronized_partner->lun().AnswerControl(
+        COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+        AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
+    // At its first link the partner comes up once this node's view of it stands.
+    const uint16_t port = c.code == kAtFirstLink ? FreePort() : 0;
+    if (c.code != kAtFirstLink) {
+      ASSERT_TRUE(synchronized_partner->Start(&error)) << error;
+    }
+    CHAPartnerNode* synchronized = device_->AddPartnerNode(
+        3, SYNCH_MIRROR, kSynchronized,
+        c.code == kAtFirstLink ? port : synchronized_partner->port(), 0, 15);
+    if (c.code != kAtFirstLink) linked(synchronized);
+    synchronized->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
     if (c.written) {
       ASSERT_NO_FATAL_FAILURE(Admit());
       PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
@@ -790,12 +824,18 @@ TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInS
       EXPECT_EQ(MarkedBlocks(synchronized), 1u);
     }
 
-    SessionList sender(kSynchronized, "");
-    Control notice(c.code, 1, static_cast<uint32_t>(c.data.size()));
-    if (!c.data.empty()) notice.data = c.data;
-    notice.buffer.Ptr = notice.data.data();
-    notice.record.m_SessionInfo = &sender.bytes;
-    EXPECT_EQ(device_->RunPartnerReceiver(c.code, &notice.record), 0u);
+    if (c.code == kAtFirstLink) {
+      ASSERT_TRUE(synchronized_partner->Start(&error, "127.0.0.1", port)) << error;
+      clock.Advance(CurrentLinkPacing().login_retry_ms);  // the refused login's pause
+      linked(synchronized);
+    } else {
+      SessionList sender(kSynchronized, "");
+      Control notice(c.code, 1, static_cast<uint32_t>(c.data.size()));
+      if (!c.data.empty()) notice.data = c.data;
+      notice.buffer.Ptr = notice.data.data();
+      notice.record.m_SessionInfo = &sender.bytes;
+      EXPECT_EQ(device_->RunPartnerReceiver(c.code, &notice.record), 0u);
+    }
     EXPECT_EQ(synchronized->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED, c.taken);
     if (!c.taken) {
       ASSERT_TRUE(Eventually([&] {
