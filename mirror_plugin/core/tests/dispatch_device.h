@@ -17,6 +17,7 @@
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
+#include "platform/os/net.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -253,6 +254,16 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   out.transfer = command.m_DataTransferLength;
   out.data = data;
   return out;
+}
+
+// A loopback port where nothing listens: one the system handed out and took back.
+inline uint16_t ClosedPort() {
+  os::Socket socket;
+  if (socket.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
+      socket.Listen(*os::ParseIpv4("127.0.0.1"), 0, 1) != os::kErrorSuccess) {
+    return 0;
+  }
+  return socket.LocalPort();  // closed as the socket goes
 }
 
 // A third node's notice that `partner` missed a write of `sectors` sectors from `first`: what

@@ -21,7 +21,6 @@
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
-#include "platform/os/net.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
 
@@ -36,16 +35,6 @@ ScriptedAnswer PingAnswer(uint32_t active, uint32_t sync_count, uint32_t heartbe
   return AnswerWords({responded, active, HA_SYNC_STATUS_SYNCHRONIZED, sync_count, heartbeat_count,
                       storage_timeout, 0},
                      28);
-}
-
-// A loopback port where nothing listens: one the system handed out and took back.
-uint16_t ClosedPort() {
-  os::Socket socket;
-  if (socket.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
-      socket.Listen(*os::ParseIpv4("127.0.0.1"), 0, 1) != os::kErrorSuccess) {
-    return 0;
-  }
-  return socket.LocalPort();  // closed as the socket goes
 }
 
 // The shutdown reasons of the heartbeat shutdown pings that reached `partner`.

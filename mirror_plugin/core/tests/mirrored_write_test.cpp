@@ -27,7 +27,6 @@
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
-#include "platform/os/net.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -88,16 +87,6 @@ std::vector<uint8_t> ReceivedWriteCdb() {
   std::vector<uint8_t> cdb(16, 0);
   EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
   return cdb;
-}
-
-// A loopback port where nothing listens: one the system handed out and took back.
-uint16_t FreePort() {
-  os::Socket socket;
-  if (socket.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
-      socket.Listen(*os::ParseIpv4("127.0.0.1"), 0, 1) != os::kErrorSuccess) {
-    return 0;
-  }
-  return socket.LocalPort();  // closed as the socket goes
 }
 
 uint64_t MarkedBlocks(CHAPartnerNode* partner) {
@@ -806,7 +795,7 @@ TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInS
         COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
         AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
     // At its first link the partner comes up once this node's view of it stands.
-    const uint16_t port = c.code == kAtFirstLink ? FreePort() : 0;
+    const uint16_t port = c.code == kAtFirstLink ? ClosedPort() : 0;
     if (c.code != kAtFirstLink) {
       ASSERT_TRUE(synchronized_partner->Start(&error)) << error;
     }
