@@ -592,7 +592,8 @@ TEST_F(FailureResolutionTest, ASettleWhosePartnerAnswersNothingEndsWithinItsBudg
   clock.Advance(send_timeout_ms);
   EXPECT_TRUE(Eventually([&] { return !counted_out->AwaitsLeave(); }));
   EXPECT_FALSE(device_->get_is_node_active());
-  device_.reset();  // waits for the request handed over
+  device_.reset();  // waits for the request handed over; its links wait on this test's clock
+  partners_.clear();
   CHADevice::DeinitializeModule();
 }
 

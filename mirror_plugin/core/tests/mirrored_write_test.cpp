@@ -730,19 +730,26 @@ TEST_F(MirroredWriteTest, AClientWriteOfAPartnerOutOfStepHereIsMarkedForIt) {
   }
 }
 
+// Client writes on the injectable clock, from before the storage's host starts until it has
+// gone.
+class ManualClockWriteTest : public MirroredWriteTest {
+ protected:
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+};
+
 // A partner that another node synchronises gets this node's client writes from that node
 // alone, which passes them on; here they are only marked. When this node counts the
 // synchroniser out (their link cut) it sends it none of them, and the partner ends its run
 // without them: its word that it is in step, by its restore notice, its status notice or its
-// answer as its link comes up, is not taken then. The partner is counted out with the regions marked for it and asked to
-// leave, so that a copy of this node's brings them; taken in step, the two served different
-// blocks as the same disk. Without a synchroniser counted out the word is taken.
-TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInStepWithoutItsWrites) {
+// answer as its link comes up, is not taken then. The partner is counted out with the regions
+// marked for it and asked to leave, so that a copy of this node's brings them; taken in step,
+// the two served different blocks as the same disk. Without a synchroniser counted out, or
+// without a write marked meanwhile, the word is taken.
+TEST_F(ManualClockWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInStepWithoutItsWrites) {
   constexpr char kSynchronizer[] = "iqn.2026-12.local.lumivane:node-a";
   constexpr char kSynchronized[] = "iqn.2026-12.local.lumivane:node-c";
   constexpr uint8_t kMissedWrite = 6;
-  os::ManualClock clock;
-  os::ScopedClockOverride use(clock);
   SyncStatusRecord in_step;
   in_step.status = HA_SYNC_STATUS_SYNCHRONIZED;
   struct Case {
@@ -815,7 +822,7 @@ TEST_F(MirroredWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInS
 
     if (c.code == kAtFirstLink) {
       ASSERT_TRUE(synchronized_partner->Start(&error, "127.0.0.1", port)) << error;
-      clock.Advance(CurrentLinkPacing().login_retry_ms);  // the refused login's pause
+      clock_.Advance(CurrentLinkPacing().login_retry_ms);  // the refused login's pause
       linked(synchronized);
     } else {
       SessionList sender(kSynchronized, "");

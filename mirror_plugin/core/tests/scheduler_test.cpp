@@ -168,6 +168,8 @@ TEST_F(SchedulerTest, WithoutAutomaticSynchronisationAPartnerSeenSynchronizedEls
   clock.Advance(2'000ull * device_->GetIScsiCmdSendTimeout());
   EXPECT_EQ(device_->SchedulerCycle(kNow + 60), 0u);
   EXPECT_EQ(partner->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  device_.reset();  // its links wait on this test's clock, and so may the partner's target
+  partners_.clear();
 }
 
 // A task whose thread ends with the status it is given.
