@@ -290,11 +290,11 @@ bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& rep
   } else if (cut_short) {
     // The settle's time ran out before the partner's answers came: it may serve on as in step
     // (it never heard that it is counted out), and what it answered too late is not known.
-    // Leaving is the one decision that cannot leave two sides serving. This node served no
-    // client since the notice and answers none of the writes it held GOOD: it acknowledged
+    // Leaving is the one decision that cannot leave two sides serving. This node has served no
+    // client since the notice and answers GOOD none of the writes it held: it acknowledged
     // nothing the others lack, and it comes back only by a synchronisation from a node in step.
     // What serves on without it (the notice's sender, which counts the partner out and marked
-    // what it missed, and perhaps the partner) is as it was before this node took part.
+    // what it missed, and perhaps the partner) serves as it would have had this node been gone.
     // Staying could: the partner, serving as in step, and this node would each acknowledge
     // writes the other lacks, and the one that left later had its own overwritten. A partner
     // whose service is gone serves nothing: beside it this node stays.
