@@ -78,8 +78,15 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CheckBackwardConnection(
   CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   const uint32_t type = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
+  // The answer renews the requester's word that it is in the mirror, unless this node counts it
+  // out: then it would serve on beside this node's writes that it misses, the word never
+  // lapsing while its links carry (CHAPartnerNode::ShutdownNode). Noted before the requester's
+  // status is read, so that a count-out right after the reading finds this answer.
+  requester->NoteWordGiven();
+  const bool counted_out = requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+  const bool valid = requester->IsExistValidConnectionToPartner(type, false);
   PutWord(receiver::Data(*command), 0,
-          requester->IsExistValidConnectionToPartner(type, false) ? 1 : 0);
+          (valid ? kBackwardLinkValid : 0) | (valid && counted_out ? kBackwardAskerCountedOut : 0));
   return kPartnerResultSuccess;
 }
 

@@ -47,6 +47,9 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressReque
   const size_t size = SyncStatusSize(version);
   if (size == 0) return kPartnerResultVersionNotSupported;
   if (receiver::Length(*command) != size) return kPartnerResultBadLength;
+  // "Synchronized" renews the requester's word that it is in the mirror
+  // (CHADevice::AskOverduePartners): noted before its status is read (NoteWordGiven).
+  requester->NoteWordGiven();
   PutSyncStatus(receiver::Data(*command), version,
                 {SynchronizerViewOf(requester), requester->GetSyncPercent(),
                  requester->GetSyncType(), requester->GetSyncElapsedTimeInSec(),

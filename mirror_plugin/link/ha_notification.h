@@ -41,9 +41,10 @@ class HANotificationSink {
  public:
   virtual ~HANotificationSink() = default;
   virtual void AddEventToQueue(const HANotification& notification) = 0;
-  // A channel's probe was answered and the partner's channel back to this node is valid too.
-  // Called on the channel's thread.
-  virtual void NotePartnerAnswered() {}
+  // A channel's probe, sent at `asked_ms` (monotonic), was answered and the partner's channel
+  // back to this node is valid too; with `counted_out` the partner counts this node out of
+  // step. Called on the channel's thread.
+  virtual void NotePartnerAnswered(uint64_t /*asked_ms*/, bool /*counted_out*/) {}
 };
 
 }  // namespace duplane

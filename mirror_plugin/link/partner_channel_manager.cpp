@@ -425,8 +425,8 @@ void CHAPartnerISCSIChannelManager::AddEventToQueue(const HANotification& notifi
   events_.Add(notification);
 }
 
-void CHAPartnerISCSIChannelManager::NotePartnerAnswered() {
-  if (partner_node_ != nullptr) partner_node_->NotePartnerAnswered();
+void CHAPartnerISCSIChannelManager::NotePartnerAnswered(uint64_t asked_ms, bool counted_out) {
+  if (partner_node_ != nullptr) partner_node_->NotePartnerAnswered(asked_ms, counted_out);
 }
 
 void CHAPartnerISCSIChannelManager::Forward(HANotification notification) {

@@ -96,7 +96,7 @@ class CHAPartnerISCSIChannelManager {
 
   // What the channels call (any thread).
   void AddEventToQueue(const HANotification& notification);
-  void NotePartnerAnswered();
+  void NotePartnerAnswered(uint64_t asked_ms, bool counted_out);
 
  private:
   // 87 without a channel (or its out pointer), 575 before Initialize, each logged under `name`.

@@ -8,6 +8,7 @@
 
 #include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
@@ -314,10 +315,14 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         not_ready = 0;
         uint32_t answer = 0;
         uint8_t backward_status = 0xFF;
+        // The partner's word counts from the question, not from its answer: the partner counts
+        // the word it gives from a moment after this, so a wait of a loss time from its last
+        // answer outlasts the word here.
+        const uint64_t asked_ms = os::MonotonicMilliseconds();
         const bool backward =
             SendCheckBackwardConnectionCommand(&answer, &backward_status) == os::kErrorSuccess &&
             backward_status == kScsiStatusGood && answer != 0;
-        if (backward) manager_->NotePartnerAnswered();
+        if (backward) manager_->NotePartnerAnswered(asked_ms, (answer & kBackwardAskerCountedOut) != 0);
         if (backward && !reported_valid) {
           LogLinkEvent("Established connection");
           m_bIsChannelValid = 1;

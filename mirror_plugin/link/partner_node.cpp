@@ -240,7 +240,7 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   // being synchronized (here or by another node) comes in step by that run, and its word at
   // the run's end is taken.
   if (status == 1) {
-    NoteCountedInStep();
+    NoteCountedInStep(os::MonotonicMilliseconds());
     given_up_ = false;
     marks_lost_ = false;
   } else if (status == 2) {
@@ -366,13 +366,21 @@ uint32_t CHAPartnerNode::ReinitializeSyncStorageBitMap(uint64_t storage_sectors,
   return m_SyncBitMap.Initialize(storage_sectors, block_sectors);
 }
 
-void CHAPartnerNode::ShutdownNode() {
+void CHAPartnerNode::ShutdownNode(bool may_serve_on) {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
+  // Only a partner in step serves on this node's word; once counted out it is given none
+  // (OnScsiOp_CustomControl_CheckBackwardConnection), so its word lapses once after this.
+  const bool serves_on_word =
+      may_serve_on && parent_ != nullptr && sync_status_.load() == 1;
+  // Held from before the status changes: a write that finds the partner out finds the hold.
+  if (serves_on_word) parent_->BeginCountOut();
   SetSyncStatus(3);
   given_up_ = true;
   ++give_ups_;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
+  // Read after the status changed: a word given before that change is seen here.
+  if (serves_on_word) parent_->EndCountOut(WordLapsesAt());
 }
 
 void CHAPartnerNode::CountOutUntilSynchronized() { given_up_ = true; }
@@ -522,17 +530,34 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 // ---------------------------------------------------------------------------------------------
 // The event queue.
 
-void CHAPartnerNode::NotePartnerAnswered() {
+void CHAPartnerNode::NotePartnerAnswered(uint64_t asked_ms, bool counted_out) {
   const uint64_t now = os::MonotonicMilliseconds();
   const uint64_t before = answered_ms_.exchange(now);
   if (before != 0 && before <= now && now - before > loss_ms_) silence_ended_ms_ = now;
+  // Counted out, this node gets no word while it serves; out of the mirror itself it serves
+  // nothing, and its restore comes in step with the partner first.
+  if (counted_out && parent_ != nullptr && parent_->ServesClients()) return;
   uint64_t last = heard_ms_.load();
   // Renewed only across a silence shorter than the loss time, and never backwards.
-  while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
+  while (last <= asked_ms && asked_ms - last <= loss_ms_ &&
+         !heard_ms_.compare_exchange_weak(last, asked_ms)) {
   }
 }
 
-void CHAPartnerNode::NoteCountedInStep() { heard_ms_ = os::MonotonicMilliseconds(); }
+void CHAPartnerNode::NoteCountedInStep(uint64_t asked_ms) {
+  uint64_t last = heard_ms_.load();
+  while (last < asked_ms && !heard_ms_.compare_exchange_weak(last, asked_ms)) {
+  }
+}
+
+void CHAPartnerNode::NoteWordGiven() { word_given_ms_ = os::MonotonicMilliseconds(); }
+
+uint64_t CHAPartnerNode::WordLapsesAt() const {
+  const uint64_t given = word_given_ms_.load();
+  // Two machines' monotonic clocks part by parts per million; a fiftieth of the loss time
+  // covers them many times over, and a partner's check to the millisecond.
+  return given == 0 ? 0 : given + loss_ms_ + loss_ms_ / 50;
+}
 
 bool CHAPartnerNode::HeardWithinLossTime() const {
   return os::MonotonicMilliseconds() - heard_ms_.load() <= loss_ms_;

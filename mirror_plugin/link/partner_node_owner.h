@@ -33,6 +33,11 @@ class HAPartnerNodeOwner {
   virtual void PartnerShutDown(CHAPartnerNode* partner) = 0;
   // Whether the device serves clients now (it is in the mirror and went on with its writes).
   virtual bool ServesClients() const = 0;
+  // A partner in step that may serve on is being counted out: from BeginCountOut the device
+  // answers no client write GOOD until EndCountOut, and then not before `word_lapses_at_ms`
+  // (monotonic), when the partner has stopped serving on the word this node gave it.
+  virtual void BeginCountOut() {}
+  virtual void EndCountOut(uint64_t /*word_lapses_at_ms*/) {}
 
   // What the snapshot synchronisations take from the device: its node type (1 synchronous, 2
   // asynchronous replica), a synchronous snapshot taken on it and its synchronized partners (the
