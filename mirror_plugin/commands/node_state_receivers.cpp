@@ -58,6 +58,17 @@ void PutWord(uint8_t* answer, size_t offset, uint32_t value) {
   PutLittleEndian(answer + offset, value, 4);
 }
 
+// Whether this node counts `requester` out; when it does not and the answer `renews` the
+// requester's word, the word is noted given (CHAPartnerNode::NoteWordGiven) before the status
+// is read once more, so that a count-out after that reading, which reads the words given once
+// it has changed the status, finds this one.
+bool CountsOutElseGivesWord(CHAPartnerNode* requester, bool renews) {
+  if (requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) return true;
+  if (!renews) return false;
+  requester->NoteWordGiven();
+  return requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+}
+
 }  // namespace
 
 bool CHADevice::CanTakeClientTraffic() const {
@@ -78,13 +89,11 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CheckBackwardConnection(
   CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   const uint32_t type = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
-  // The answer renews the requester's word that it is in the mirror, unless this node counts it
-  // out: then it would serve on beside this node's writes that it misses, the word never
-  // lapsing while its links carry (CHAPartnerNode::ShutdownNode). Noted before the requester's
-  // status is read, so that a count-out right after the reading finds this answer.
-  requester->NoteWordGiven();
-  const bool counted_out = requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+  // A valid link's answer renews the requester's word that it is in the mirror, unless this
+  // node counts it out: then it would serve on beside this node's writes that it misses, the
+  // word never lapsing while its links carry (CHAPartnerNode::ShutdownNode).
   const bool valid = requester->IsExistValidConnectionToPartner(type, false);
+  const bool counted_out = CountsOutElseGivesWord(requester, valid);
   PutWord(receiver::Data(*command), 0,
           (valid ? kBackwardLinkValid : 0) | (valid && counted_out ? kBackwardAskerCountedOut : 0));
   return kPartnerResultSuccess;

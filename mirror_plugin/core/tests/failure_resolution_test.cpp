@@ -439,17 +439,20 @@ TEST_F(FailureResolutionTest, APartnerCountedOutUnstoppedHoldsTheWritesUntilItsW
 
 // The backward connection check renews the asker's word unless this node counts it out: then
 // it answers the link valid and the asker counted out, which renews nothing while the asker
-// serves. Either answer is noted as a word given, before the asker's state is read.
+// serves, and gives no word (a count-out's hold would last a loss time past it).
 TEST_F(FailureResolutionTest, TheBackwardCheckTellsAnAskerCountedOutThatItIsOut) {
   struct Case {
     const char* what;
     uint32_t asker_status;
     uint8_t answer;
+    bool word_given;
   };
+  // Counted out first, while no word was ever given: one given there shows.
   const Case cases[] = {
-      {"in step", HA_SYNC_STATUS_SYNCHRONIZED, kBackwardLinkValid},
-      {"being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, kBackwardLinkValid},
-      {"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, kBackwardLinkValid | kBackwardAskerCountedOut},
+      {"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, kBackwardLinkValid | kBackwardAskerCountedOut,
+       false},
+      {"in step", HA_SYNC_STATUS_SYNCHRONIZED, kBackwardLinkValid, true},
+      {"being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, kBackwardLinkValid, true},
   };
   ScriptedPartner& asker = StartPartner();
   CHAPartnerNode* node = Link(1, SYNCH_MIRROR, asker);
@@ -460,9 +463,14 @@ TEST_F(FailureResolutionTest, TheBackwardCheckTellsAnAskerCountedOutThatItIsOut)
     Control check(COMMAND_HA_CHECK_BACKWARD_CONNECTION, 1, 4, HA_CHANNEL_TYPE_SYNC);
     check.record.m_SessionInfo = &sender.bytes;
     const uint64_t before = os::MonotonicMilliseconds();
+    const uint64_t lapse_before = node->WordLapsesAt();
     ASSERT_EQ(device_->RunPartnerReceiver(COMMAND_HA_CHECK_BACKWARD_CONNECTION, &check.record), 0u);
     EXPECT_EQ(check.data, (std::vector<uint8_t>{c.answer, 0, 0, 0}));
-    EXPECT_GE(node->WordLapsesAt(), before + 15'300);
+    if (c.word_given) {
+      EXPECT_GE(node->WordLapsesAt(), before + 15'300);
+    } else {
+      EXPECT_EQ(node->WordLapsesAt(), lapse_before);
+    }
   }
 }
 
