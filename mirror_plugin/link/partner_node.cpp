@@ -379,8 +379,17 @@ void CHAPartnerNode::ShutdownNode(bool may_serve_on) {
   given_up_ = true;
   ++give_ups_;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
+  if (!serves_on_word) return;
   // Read after the status changed: a word given before that change is seen here.
-  if (serves_on_word) parent_->EndCountOut(WordLapsesAt());
+  const uint64_t lapses_at = WordLapsesAt();
+  const uint64_t now = os::MonotonicMilliseconds();
+  if (lapses_at > now) {
+    LogAlways("%s: The partner node '%s' may serve on the word this node gave it for %llu ms "
+              "more: client writes are acknowledged once that has lapsed.",
+              "CHAPartnerNode::ShutdownNode", name_,
+              static_cast<unsigned long long>(lapses_at - now));
+  }
+  parent_->EndCountOut(lapses_at);
 }
 
 void CHAPartnerNode::CountOutUntilSynchronized() { given_up_ = true; }
@@ -550,7 +559,13 @@ void CHAPartnerNode::NoteCountedInStep(uint64_t asked_ms) {
   }
 }
 
-void CHAPartnerNode::NoteWordGiven() { word_given_ms_ = os::MonotonicMilliseconds(); }
+void CHAPartnerNode::NoteWordGiven() {
+  const uint64_t now = os::MonotonicMilliseconds();
+  uint64_t last = word_given_ms_.load();
+  // Answers on several channels note theirs at once: the latest stays.
+  while (last < now && !word_given_ms_.compare_exchange_weak(last, now)) {
+  }
+}
 
 uint64_t CHAPartnerNode::WordLapsesAt() const {
   const uint64_t given = word_given_ms_.load();
