@@ -90,12 +90,15 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CheckBackwardConnection(
   if (requester == nullptr) return kPartnerResultAccessDenied;
   const uint32_t type = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
   // A valid link's answer renews the requester's word that it is in the mirror, unless this
-  // node counts it out: then it would serve on beside this node's writes that it misses, the
-  // word never lapsing while its links carry (CHAPartnerNode::ShutdownNode).
+  // node counts it out (it would serve on beside this node's writes that it misses, the word
+  // never lapsing while its links carry: CHAPartnerNode::ShutdownNode), or the link's last
+  // answered probe is not fresh: a probe that hangs keeps the link valid for a command
+  // time-out, and a count-out meanwhile would hold the writes for a loss time past its words.
   const bool valid = requester->IsExistValidConnectionToPartner(type, false);
-  const bool counted_out = CountsOutElseGivesWord(requester, valid);
+  const bool fresh = valid && requester->AnsweredWithin(type, kFreshLinkMilliseconds);
+  const bool no_word = CountsOutElseGivesWord(requester, fresh) || !fresh;
   PutWord(receiver::Data(*command), 0,
-          (valid ? kBackwardLinkValid : 0) | (valid && counted_out ? kBackwardAskerCountedOut : 0));
+          (valid ? kBackwardLinkValid : 0) | (valid && no_word ? kBackwardGivesNoWord : 0));
   return kPartnerResultSuccess;
 }
 

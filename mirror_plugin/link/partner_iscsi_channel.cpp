@@ -311,6 +311,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         if (again != os::kErrorSuccess && again != os::kErrorBusy) break;  // a new login, validity as it was
       }
       if (ready) {
+        ready_ms_ = os::MonotonicMilliseconds();
         m_bIsConnectionToPartnerExist = 1;
         not_ready = 0;
         uint32_t answer = 0;
@@ -322,7 +323,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         const bool backward =
             SendCheckBackwardConnectionCommand(&answer, &backward_status) == os::kErrorSuccess &&
             backward_status == kScsiStatusGood && answer != 0;
-        if (backward) manager_->NotePartnerAnswered(asked_ms, (answer & kBackwardAskerCountedOut) != 0);
+        if (backward) manager_->NotePartnerAnswered(asked_ms, (answer & kBackwardGivesNoWord) != 0);
         if (backward && !reported_valid) {
           LogLinkEvent("Established connection");
           m_bIsChannelValid = 1;

@@ -321,6 +321,11 @@ bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) 
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);
 }
 
+bool CHAPartnerNode::AnsweredWithin(uint32_t type, uint64_t milliseconds) {
+  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
+  return manager != nullptr && manager->AnsweredWithin(milliseconds);
+}
+
 uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors,
                                                bool changed) {
   p_SyncRegion region;
@@ -539,13 +544,13 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 // ---------------------------------------------------------------------------------------------
 // The event queue.
 
-void CHAPartnerNode::NotePartnerAnswered(uint64_t asked_ms, bool counted_out) {
+void CHAPartnerNode::NotePartnerAnswered(uint64_t asked_ms, bool no_word) {
   const uint64_t now = os::MonotonicMilliseconds();
   const uint64_t before = answered_ms_.exchange(now);
   if (before != 0 && before <= now && now - before > loss_ms_) silence_ended_ms_ = now;
   // Counted out, this node gets no word while it serves; out of the mirror itself it serves
   // nothing, and its restore comes in step with the partner first.
-  if (counted_out && parent_ != nullptr && parent_->ServesClients()) return;
+  if (no_word && parent_ != nullptr && parent_->ServesClients()) return;
   uint64_t last = heard_ms_.load();
   // Renewed only across a silence shorter than the loss time, and never backwards.
   while (last <= asked_ms && asked_ms - last <= loss_ms_ &&

@@ -120,13 +120,14 @@ class CHAPartnerNode final : public HANotificationSink {
   // loss detection time (the partner-command time-out, after which a partner that went silent
   // counts as gone and may have been given up). A probe answered along a valid channel renews
   // the word only while the last one is at most that old, and not when the partner answers that
-  // it counts this node out while this node serves; after a longer silence (either node frozen, or the link) only the
+  // it gives none (it counts this node out, or its own link here is not fresh) while this node
+  // serves; after a longer silence (either node frozen, or the link) only the
   // partner's own answer that it counts this node in step (NoteCountedInStep) renews it, so that
   // a node that was stopped and continued does not serve from data its partners have gone on
   // without. The word counts from `asked_ms`, when the question that brought it was sent
   // (monotonic): the partner counts what it gave from its answer, a moment later, so once a
   // loss time has passed there since its last answer, the word has lapsed here. Any thread.
-  void NotePartnerAnswered(uint64_t asked_ms, bool counted_out) override;
+  void NotePartnerAnswered(uint64_t asked_ms, bool no_word) override;
   void NoteCountedInStep(uint64_t asked_ms);
   bool HeardWithinLossTime() const;
   // The other side of that word: this node answers the partner in a way that renews the
@@ -193,6 +194,8 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel);
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
+  // Whether a channel of `type` had its probe answered ready within `milliseconds`.
+  bool AnsweredWithin(uint32_t type, uint64_t milliseconds);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
   // How often this node gave the partner up (ShutdownNode): a failure seen before a give-up
   // that the partner came back in step from was decided about with it.

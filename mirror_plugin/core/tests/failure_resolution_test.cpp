@@ -449,7 +449,7 @@ TEST_F(FailureResolutionTest, TheBackwardCheckTellsAnAskerCountedOutThatItIsOut)
   };
   // Counted out first, while no word was ever given: one given there shows.
   const Case cases[] = {
-      {"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, kBackwardLinkValid | kBackwardAskerCountedOut,
+      {"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, kBackwardLinkValid | kBackwardGivesNoWord,
        false},
       {"in step", HA_SYNC_STATUS_SYNCHRONIZED, kBackwardLinkValid, true},
       {"being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, kBackwardLinkValid, true},

@@ -813,6 +813,28 @@ TEST_F(PartnerNodeTest, ACountOutOfAPartnerThatMayServeOnHoldsTheOwnerUntilItsWo
   EXPECT_EQ(device_.count_outs[0].second, given + 15'000 + 300);
 }
 
+// A link is fresh while its probes are answered ready, and stops being so once the partner's
+// answers stop for kFreshLinkMilliseconds, whatever the link's validity says meanwhile.
+TEST_F(PartnerNodeTest, ALinkIsFreshOnlyWhileItsProbesAreAnsweredReady) {
+  Connect();
+  EXPECT_TRUE(node_->AnsweredWithin(HA_CHANNEL_TYPE_SYNC, kFreshLinkMilliseconds));
+  partner_.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, CheckCondition(0x02, 0x04, 0));
+  // Two probes after the change, so that the last one answered ready began before it.
+  const size_t asked = partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY);
+  ASSERT_TRUE(Eventually([&] {
+    clock_.Advance(100);
+    return partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY) >= asked + 2;
+  }));
+  clock_.Advance(kFreshLinkMilliseconds + 1);
+  // And a probe refused since: a link that answers, but not ready, is not fresh either.
+  const size_t refused = partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY);
+  ASSERT_TRUE(Eventually([&] {
+    clock_.Advance(100);
+    return partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY) > refused;
+  }));
+  EXPECT_FALSE(node_->AnsweredWithin(HA_CHANNEL_TYPE_SYNC, kFreshLinkMilliseconds));
+}
+
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
