@@ -1,10 +1,11 @@
-// A client that reaches both nodes (the usual multipath set-up) writes through node 1 while
-// node 1's links to node 2 are refused at once (every connection reset, as when node 2's
+// A client that reaches both nodes (the usual multipath set-up) writes (or unmaps) through node
+// 1 while node 1's links to node 2 are refused at once (every connection reset, as when node 2's
 // service is gone) and node 2's own links to node 1 carry on: node 1 counts node 2 out and
 // goes on. Once the write is acknowledged, node 2 must serve it or nothing: it reads back the
-// new data or is refused, never the data from before the write, also when node 1's links come
-// back at the moment it counted node 2 out (node 1's answers to node 2's probes then renew
-// nothing). Each read is made right after the acknowledgement and again across two loss times.
+// new data (zeros for the UNMAP) or is refused, never the data from before, also when node 1's
+// links come back at the moment it counted node 2 out (node 1's answers to node 2's probes then
+// renew nothing). Each read is made right after the acknowledgement and again across two loss
+// times.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +30,17 @@ constexpr char kCountedOut[] = "is shut down.";
 struct Refusal {
   const char* name;
   bool healed_at_count_out;  // node 1's links to node 2 come back as node 1 counts node 2 out
+  bool unmap;                // the blocks are unmapped instead of written
 };
+
+// The blocks unmapped through `client`: whether it answered GOOD.
+bool UnmapThrough(iscsi_context* client, uint64_t first_block, uint32_t blocks) {
+  unmap_list range{first_block, blocks};
+  scsi_task* task = iscsi_unmap_sync(client, 0, 0, 0, &range, 1);
+  const bool unmapped = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return unmapped;
+}
 
 class ReadAfterCountOutTest : public MirrorFaultTest, public ::testing::WithParamInterface<Refusal> {
  protected:
@@ -56,7 +67,8 @@ TEST_P(ReadAfterCountOutTest, TheOtherNodeNeverServesTheOldDataOfAnAcknowledgedW
 
   std::string error;
   ASSERT_TRUE(bed_->Refuse(1, 2, kCutLimit, &error)) << error;
-  const std::vector<uint8_t> new_data = RandomBytes(kCheckedBytes, 2);
+  const std::vector<uint8_t> new_data =
+      GetParam().unmap ? std::vector<uint8_t>(kCheckedBytes, 0) : RandomBytes(kCheckedBytes, 2);
   bool acknowledged = false;
   const auto refused_at = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration held{};
@@ -64,7 +76,8 @@ TEST_P(ReadAfterCountOutTest, TheOtherNodeNeverServesTheOldDataOfAnAcknowledgedW
     const auto deadline = std::chrono::steady_clock::now() + kDecisionLimit;
     while (!acknowledged && std::chrono::steady_clock::now() < deadline) {
       std::vector<uint8_t> data = new_data;
-      acknowledged = WriteThrough(through_1.get(), kCheckedBlock, data);
+      acknowledged = GetParam().unmap ? UnmapThrough(through_1.get(), kCheckedBlock, kCheckedBytes / 512)
+                                      : WriteThrough(through_1.get(), kCheckedBlock, data);
     }
     held = std::chrono::steady_clock::now() - refused_at;
   });
@@ -102,7 +115,9 @@ TEST_P(ReadAfterCountOutTest, TheOtherNodeNeverServesTheOldDataOfAnAcknowledgedW
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ReadAfterCountOutTest,
-                         ::testing::Values(Refusal{"Kept", false}, Refusal{"HealedAtCountOut", true}),
+                         ::testing::Values(Refusal{"Kept", false, false},
+                                           Refusal{"HealedAtCountOut", true, false},
+                                           Refusal{"UnmapKept", false, true}),
                          [](const ::testing::TestParamInfo<Refusal>& refusal) {
                            return std::string(refusal.param.name);
                          });
