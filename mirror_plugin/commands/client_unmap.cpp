@@ -32,6 +32,14 @@ constexpr uint32_t kUnmapDescriptorLength = 16;
 }  // namespace
 
 void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  UnmapOnEveryNode(command);
+  if (command->m_ScsiStatus == ssc::kScsiGood && word_lapse_hold_.Holding() &&
+      !word_lapse_hold_.AwaitLapse()) {
+    SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
+  }
+}
+
+void CHADevice::UnmapOnEveryNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_Unmap";
   FunctionTracer trace(kName);
   LogDetail("Received SCSIOP_UNMAP. Command will be forwarded to underlying and partners storage.");

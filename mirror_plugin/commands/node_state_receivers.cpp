@@ -58,6 +58,17 @@ void PutWord(uint8_t* answer, size_t offset, uint32_t value) {
   PutLittleEndian(answer + offset, value, 4);
 }
 
+// Whether this node counts `requester` out; when it does not and the answer `renews` the
+// requester's word, the word is noted given (CHAPartnerNode::NoteWordGiven) before the status
+// is read once more, so that a count-out after that reading, which reads the words given once
+// it has changed the status, finds this one.
+bool CountsOutElseGivesWord(CHAPartnerNode* requester, bool renews) {
+  if (requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) return true;
+  if (!renews) return false;
+  requester->NoteWordGiven();
+  return requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+}
+
 }  // namespace
 
 bool CHADevice::CanTakeClientTraffic() const {
@@ -78,8 +89,16 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CheckBackwardConnection(
   CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   const uint32_t type = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
+  // A valid link's answer renews the requester's word that it is in the mirror, unless this
+  // node counts it out (it would serve on beside this node's writes that it misses, the word
+  // never lapsing while its links carry: CHAPartnerNode::ShutdownNode), or the link's last
+  // answered probe is not fresh: a probe that hangs keeps the link valid for a command
+  // time-out, and a count-out meanwhile would hold the writes for a loss time past its words.
+  const bool valid = requester->IsExistValidConnectionToPartner(type, false);
+  const bool fresh = valid && requester->AnsweredWithin(type, kFreshLinkMilliseconds);
+  const bool no_word = CountsOutElseGivesWord(requester, fresh) || !fresh;
   PutWord(receiver::Data(*command), 0,
-          requester->IsExistValidConnectionToPartner(type, false) ? 1 : 0);
+          (valid ? kBackwardLinkValid : 0) | (valid && no_word ? kBackwardGivesNoWord : 0));
   return kPartnerResultSuccess;
 }
 

@@ -99,7 +99,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
     // Awaited before the partner is counted out: a client write in flight that finds it out
     // finds its leave awaited too, and waits for the decision (CHADevice::SendMirroredWrite).
     if (was_in_step) partner->AwaitLeave();
-    partner->ShutdownNode();
+    partner->ShutdownNode(true);
     // This node sends the partner no write from now on. The node that gave it up may never
     // tell it (that node out of the mirror itself, or behind a cut link): unless told here, a
     // partner this node's links still reach serves its clients on as in step, and reads them

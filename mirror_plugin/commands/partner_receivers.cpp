@@ -182,7 +182,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COM
   if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
     return kPartnerResultVersionNotSupported;
   }
-  requester->ShutdownNode();
+  requester->ShutdownNode(false);  // its own notice that it stops
   UpdateHdrStatus(requester, 0, false, false);
   return kPartnerResultSuccess;
 }

@@ -47,6 +47,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressReque
   const size_t size = SyncStatusSize(version);
   if (size == 0) return kPartnerResultVersionNotSupported;
   if (receiver::Length(*command) != size) return kPartnerResultBadLength;
+  // "Synchronized" renews the requester's word that it is in the mirror
+  // (CHADevice::AskOverduePartners): noted before the status is read, so that a count-out after
+  // the reading, which reads the words given once it has changed the status, finds it.
+  requester->NoteWordGiven();
   PutSyncStatus(receiver::Data(*command), version,
                 {SynchronizerViewOf(requester), requester->GetSyncPercent(),
                  requester->GetSyncType(), requester->GetSyncElapsedTimeInSec(),

@@ -84,15 +84,17 @@ void CHADevice::TakeOutUnresizedPartner(CHAPartnerNode* partner, const ResizeOut
   // the writes they forward into the grown part. An asynchronous replica is only counted out:
   // it serves no client and comes back by its own synchronisation. A synchronous one is marked
   // for before it is asked to leave: out, it asks for its synchronisation at once.
+  bool stopped = false;
   if (partner->GetNodeType() == SYNCH_MIRROR) {
     if (outcome.local_grown) partner->MarkSyncStorageRegion(outcome.old_sectors, 1);
     MarkGrownPartFor(partner->Name(), outcome.old_sectors, outcome.grown);
-    if (partner->SendHeartbeatPingShutdownCommand(kReasonSizeDiffers, false) != 0) {
+    stopped = partner->SendHeartbeatPingShutdownCommand(kReasonSizeDiffers, false) == 0;
+    if (!stopped) {
       LogAlways("%s: The partner '%s' could not be asked to leave the mirror.", kMethod,
                 partner->Name());
     }
   }
-  ShutdownPartner(partner);
+  ShutdownPartner(partner, !stopped);
 }
 
 uint32_t CHADevice::Resize(uint64_t size) {

@@ -40,6 +40,7 @@
 #include "mirror_plugin/core/removals_under_way.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/core/word_lapse_hold.h"
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/filters/write_order.h"
@@ -487,7 +488,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Switches the storage's cache to the write cache the header keeps (off when it keeps none),
   // unless the node keeps its own cache rule; 0 or the storage's error.
   uint32_t ApplyStoredWriteCache();
+  // UNMAP, finished on return: carried out on every node that unmaps (UnmapOnEveryNode), and
+  // its GOOD given, as a write's, only once a partner counted out meanwhile serves no more
+  // (word_lapse_hold.h); the calling pool thread waits for that, out of the block barrier.
   void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void UnmapOnEveryNode(ssc::LUMIVANE_SCSI_COMMAND* command);
   // WRITE SAME(10) and (16), finished on return: the block over the range as the device's own
   // WRITEs of the client's session, one after the other.
   void OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -977,6 +982,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // twice the send time-out, so that a partner's write still on its way (sent once more at
   // most) is ordered against them.
   WriteOrder m_WriteOrder{2'000ull * 15};
+  // The client writes whose GOOD waits until a partner counted out has stopped serving on its
+  // word from this node (word_lapse_hold.h).
+  WordLapseHold word_lapse_hold_;
   // This node's identity in the stamps of the write order.
   uint64_t WriteOrigin() const { return WriteOrder::OriginOf(own_target_name_.c_str()); }
   // Taken before the header document's lock wherever both are held (lock_order.h).
@@ -1012,6 +1020,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t node_type() const override { return node_type_; }
   CChangedBlockTracker* SyncReadTracker() override;
   bool ServesClients() const override { return get_is_node_active(); }
+  void BeginCountOut() override { word_lapse_hold_.BeginCountOut(); }
+  void EndCountOut(uint64_t word_lapses_at_ms) override {
+    word_lapse_hold_.EndCountOut(word_lapses_at_ms);
+  }
   // The fence PREEMPT AND ABORT puts around the client sessions it preempts here: each client
   // task is stamped at its arrival and counted while it runs past its reservation check.
   SessionTaskFence& task_fence() { return task_fence_; }
@@ -1190,8 +1202,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void NotePerformanceDegradation(bool storage_timeout);
   // Marks `partner` shut down and not synchronized in the header, a synchronous one once every
   // other synchronous partner in step has been told that it is out: with the ranges of the
-  // missed write this thread's decision is about (missed_write_notice_), else with none.
-  void ShutdownPartner(CHAPartnerNode* partner);
+  // missed write this thread's decision is about (missed_write_notice_), else with none. A
+  // partner that `may_serve_on` (it did not answer a request to stop) has the GOOD of this
+  // node's client writes wait until its word from this node has lapsed (ShutdownNode).
+  void ShutdownPartner(CHAPartnerNode* partner, bool may_serve_on);
   // The ranges of the missed write that a decision on this thread is about (SettleMissedWrite):
   // a partner that the decision gives up is announced to the others with them, never first
   // with none, so that no partner counts it out, and synchronises it, before the ranges are

@@ -69,6 +69,8 @@ void CHADevice::StopThreadsAndPartners() {
     completion->ExecuteTask();
     delete completion;
   }
+  // No write finishes any more; one still held is not acknowledged.
+  word_lapse_hold_.Stop();
   for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
     while (CTask* task = pool->PopTask()) delete task;
   }

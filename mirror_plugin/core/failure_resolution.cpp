@@ -117,7 +117,7 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     LogAlways("%s: Partner node %s will be shutdown because current node has got asynchronous "
               "replica type!",
               kSolve, partner->Name());
-    ShutdownPartner(partner);
+    ShutdownPartner(partner, true);
     return;
   }
   const auto closing = [this] {
@@ -232,7 +232,7 @@ void CHADevice::NotePerformanceDegradation(bool storage_timeout) {
 
 thread_local CHADevice::MissedWriteNotice* CHADevice::missed_write_notice_ = nullptr;
 
-void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
+void CHADevice::ShutdownPartner(CHAPartnerNode* partner, bool may_serve_on) {
   const PartnerCommandBudget::Lifted unbounded;
   // A synchronous partner may come back by the synchronisation of another one, which keeps the
   // partner's missed writes only while it counts the partner out: until then it takes this
@@ -272,7 +272,7 @@ void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
     }
   }
   if (notice != nullptr) notice->told = all_told;
-  partner->ShutdownNode();
+  partner->ShutdownNode(may_serve_on);
   UpdateHdrStatus(partner, 0, false, false);
 }
 
@@ -381,7 +381,7 @@ void CHADevice::SolvePartnerCmdSendFailureUsingNodeMajority(CHAPartnerNode* part
       stop = true;
     }
   }
-  ShutdownPartner(partner);
+  ShutdownPartner(partner, true);
   if (stop) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
 }
 
@@ -429,6 +429,9 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
     // and the side that keeps it tells the partner to stop along whatever path still carries.
     // This node's side holds the relays that answered without reaching the partner: when one
     // of them in step outranks the partner, this side keeps the device.
+    // A service taken as gone by its refusing portals may still serve clients on another
+    // network (only this node's links to it refused), so it is taken to serve on as well.
+    bool stopped = false;
     if (!PartnerServiceGone(partner)) {
       if (priority_ > partner->GetPriority() && !ReachedPartnerOutranks(partner, reached)) {
         LogAlways("%s: Information about responder partner node('%s') was not obtained and it may "
@@ -437,12 +440,13 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
         if (get_is_node_active()) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
         return;
       }
-      partner->SendHeartbeatPingShutdownCommand(kReasonLostConnection, false);
+      stopped = partner->SendHeartbeatPingShutdownCommand(kReasonLostConnection, false) ==
+                os::kErrorSuccess;
     }
     LogAlways("%s: Information about responder partner node('%s') was not obtained. Responder "
               "partner node will be shutdown.",
               kHeartbeat, partner->Name());
-    ShutdownPartner(partner);
+    ShutdownPartner(partner, !stopped);
     return;
   }
   const uint32_t responder_priority = partner->GetPriority();
@@ -469,9 +473,11 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
     return;
   }
   LogAlways("%s: Try to send shutdown command to partner node...", kHeartbeat);
-  partner->SendHeartbeatPingShutdownCommand(
-      responder.degradation != 0 ? kReasonStorageTimeout : kReasonLostConnection, false);
-  ShutdownPartner(partner);
+  const bool stopped =
+      partner->SendHeartbeatPingShutdownCommand(
+          responder.degradation != 0 ? kReasonStorageTimeout : kReasonLostConnection, false) ==
+      os::kErrorSuccess;
+  ShutdownPartner(partner, !stopped);
 }
 
 }  // namespace duplane

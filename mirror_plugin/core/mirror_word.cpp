@@ -15,6 +15,7 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -59,6 +60,8 @@ uint32_t CHADevice::AskOverduePartners() {
       continue;
     }
     SyncStatusRecord seen{};
+    // The word counts from the question (CHAPartnerNode::NotePartnerAnswered).
+    const uint64_t asked_ms = os::MonotonicMilliseconds();
     if (const uint32_t asked = partner->SendSynchronizationStatusAndProgressRequestCommand(&seen);
         asked != 0) {
       LogAlways("%s: The partner '%s' could not be asked whether this node is in step (error "
@@ -67,7 +70,7 @@ uint32_t CHADevice::AskOverduePartners() {
       continue;
     }
     if (seen.status == HA_SYNC_STATUS_SYNCHRONIZED) {
-      partner->NoteCountedInStep();
+      partner->NoteCountedInStep(asked_ms);
       continue;
     }
     LogAlways("%s: The partner '%s' counts this node out of the mirror (status %u): the node "

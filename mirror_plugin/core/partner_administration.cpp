@@ -265,8 +265,9 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
   // other's answer until both time out.
   for (CHAPartnerNode* partner : named.partners()) {
     LogAlways("%s: Trying to send a shutdown command to the %s partner.", kName, partner->Name());
-    partner->SendHeartbeatPingShutdownCommand(kShutdownByRemoval, true);
-    partner->ShutdownNode();
+    const bool stopped =
+        partner->SendHeartbeatPingShutdownCommand(kShutdownByRemoval, true) == os::kErrorSuccess;
+    partner->ShutdownNode(!stopped);
     UpdateHdrStatus(partner, 0, false, false);
   }
   // Each remaining partner drops what the named ones hold in its sections before it waits for

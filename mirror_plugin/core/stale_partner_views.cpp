@@ -175,7 +175,7 @@ void CHADevice::SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_sta
   MissedWriteNotice notice{partner, &unsent};
   MissedWriteNotice* const outer = missed_write_notice_;
   missed_write_notice_ = &notice;
-  ShutdownPartner(partner);
+  ShutdownPartner(partner, true);
   missed_write_notice_ = outer;
   guard.leave_writer();
   AskPartnerToLeave(partner->Name());

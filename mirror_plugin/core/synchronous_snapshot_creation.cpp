@@ -349,7 +349,7 @@ uint32_t CHADevice::ShutDownFailedSnapshotPartner(CHAPartnerNode* partner) {
   LogAlways("%s: Try to send shutdown command to partner node...", kCreateName);
   if (partner->SendHeartbeatPingShutdownCommand(kShutdownSnapshotCreationFailed, false) ==
       os::kErrorSuccess) {
-    partner->ShutdownNode();
+    partner->ShutdownNode(false);
     UpdateHdrStatus(partner, 0, false, false);
   }
   LogAlways("%s: EXITing with failure(failed), create snapshot cmd failed on the partner node "

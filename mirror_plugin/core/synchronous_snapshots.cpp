@@ -90,7 +90,7 @@ uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t sync_id) {
     LogAlways("%s: Try to send shutdown command to partner node...", kName);
     if (partner->SendHeartbeatPingShutdownCommand(kShutdownSnapshotDeletionFailed, false) ==
         os::kErrorSuccess) {
-      partner->ShutdownNode();
+      partner->ShutdownNode(false);
       UpdateHdrStatus(partner, 0, false, false);
     }
   }

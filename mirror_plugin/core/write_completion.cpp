@@ -268,7 +268,9 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
               "AdSenseQualifier = 0x%X",
               kName, sense.key, sense.asc, sense.ascq);
     if (sense.key == ssc::kSenseMediumError) {
-      partner->ShutdownNode();
+      // A partner serving in step stops before it answers its storage's failure, and answers
+      // it so only out of the mirror.
+      partner->ShutdownNode(false);
       UpdateHdrStatus(partner, 0, true, false);
     }
   }
@@ -323,7 +325,7 @@ bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
   };
   if (refused && partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
     const bool kept = record();
-    partner->ShutdownNode();
+    partner->ShutdownNode(false);
     UpdateHdrStatus(partner, 0, false, false);
     return kept;
   }
@@ -409,6 +411,15 @@ void CHADevice::SscRequestScsiOpWrite_Finish(CSscRequestTask* task) {
   for (HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record : task->write_list()) {
     record->partner->dereference();
     task->PushRequestToFreePool(record);
+  }
+  // A partner counted out may still serve the blocks' old data on its word from this node: the
+  // GOOD waits until that word has lapsed, on the hold's thread, not on this one.
+  if (command->m_ScsiStatus == ssc::kScsiGood && word_lapse_hold_.Holding() &&
+      word_lapse_hold_.Hold([task](bool lapsed) {
+        if (!lapsed) AnswerNotReady(task->GetSsc());
+        FinishTask(task);
+      })) {
+    return;
   }
   FinishTask(task);
 }

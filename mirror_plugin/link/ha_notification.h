@@ -41,9 +41,11 @@ class HANotificationSink {
  public:
   virtual ~HANotificationSink() = default;
   virtual void AddEventToQueue(const HANotification& notification) = 0;
-  // A channel's probe was answered and the partner's channel back to this node is valid too.
+  // A channel's probe, sent at `asked_ms` (monotonic), was answered and the partner's channel
+  // back to this node is valid too; with `no_word` the partner gives no word that this node is
+  // in the mirror (it counts this node out, or its own link here has not answered lately).
   // Called on the channel's thread.
-  virtual void NotePartnerAnswered() {}
+  virtual void NotePartnerAnswered(uint64_t /*asked_ms*/, bool /*no_word*/) {}
 };
 
 }  // namespace duplane

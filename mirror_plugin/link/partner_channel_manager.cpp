@@ -7,6 +7,7 @@
 #include "mirror_plugin/link/transport/record_fields.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -421,12 +422,22 @@ bool CHAPartnerISCSIChannelManager::IsExistValidConnectionToPartner(bool send_no
   });
 }
 
+bool CHAPartnerISCSIChannelManager::AnsweredWithin(uint64_t milliseconds) {
+  if (initialized_ == 0) return false;
+  const uint64_t now = os::MonotonicMilliseconds();
+  GateReader hold(gate_);
+  return std::any_of(channels_.begin(), channels_.end(), [&](const auto& channel) {
+    const uint64_t ready = channel->LastReadyMs();
+    return ready != 0 && ready <= now && now - ready <= milliseconds;
+  });
+}
+
 void CHAPartnerISCSIChannelManager::AddEventToQueue(const HANotification& notification) {
   events_.Add(notification);
 }
 
-void CHAPartnerISCSIChannelManager::NotePartnerAnswered() {
-  if (partner_node_ != nullptr) partner_node_->NotePartnerAnswered();
+void CHAPartnerISCSIChannelManager::NotePartnerAnswered(uint64_t asked_ms, bool no_word) {
+  if (partner_node_ != nullptr) partner_node_->NotePartnerAnswered(asked_ms, no_word);
 }
 
 void CHAPartnerISCSIChannelManager::Forward(HANotification notification) {

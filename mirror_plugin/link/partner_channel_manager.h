@@ -93,10 +93,12 @@ class CHAPartnerISCSIChannelManager {
   void LogInAllChannelsAgain();
   bool IsExistValidConnection();
   bool IsExistValidConnectionToPartner(bool send_now);
+  // Whether a channel's probe was answered ready within `milliseconds`.
+  bool AnsweredWithin(uint64_t milliseconds);
 
   // What the channels call (any thread).
   void AddEventToQueue(const HANotification& notification);
-  void NotePartnerAnswered();
+  void NotePartnerAnswered(uint64_t asked_ms, bool no_word);
 
  private:
   // 87 without a channel (or its out pointer), 575 before Initialize, each logged under `name`.

@@ -8,6 +8,7 @@
 
 #include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
@@ -310,14 +311,19 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         if (again != os::kErrorSuccess && again != os::kErrorBusy) break;  // a new login, validity as it was
       }
       if (ready) {
+        ready_ms_ = os::MonotonicMilliseconds();
         m_bIsConnectionToPartnerExist = 1;
         not_ready = 0;
         uint32_t answer = 0;
         uint8_t backward_status = 0xFF;
+        // The partner's word counts from the question, not from its answer: the partner counts
+        // the word it gives from a moment after this, so a wait of a loss time from its last
+        // answer outlasts the word here.
+        const uint64_t asked_ms = os::MonotonicMilliseconds();
         const bool backward =
             SendCheckBackwardConnectionCommand(&answer, &backward_status) == os::kErrorSuccess &&
             backward_status == kScsiStatusGood && answer != 0;
-        if (backward) manager_->NotePartnerAnswered();
+        if (backward) manager_->NotePartnerAnswered(asked_ms, (answer & kBackwardGivesNoWord) != 0);
         if (backward && !reported_valid) {
           LogLinkEvent("Established connection");
           m_bIsChannelValid = 1;

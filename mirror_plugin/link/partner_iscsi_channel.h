@@ -35,6 +35,10 @@ inline constexpr uint32_t HA_CHANNEL_TYPE_HEARTBEAT = 2;
 // The pause between two probes, and the failed probes in a row after which the login is dropped
 // and made again. The pause after a refused or failed login is the link pacing's.
 inline constexpr uint32_t kProbeMilliseconds = 1000;
+// How recent a link's last answered probe must be for its node to give the partner its word
+// over the link's way back (the backward check): a probe that hangs leaves the link valid for
+// a whole command time-out, while the partner may hear nothing from this node.
+inline constexpr uint32_t kFreshLinkMilliseconds = 3 * kProbeMilliseconds;
 inline constexpr uint32_t kNotReadyProbeLimit = 30;
 // How long a link being logged in may take to be valid both ways: the link pacing's pause after
 // a refused login (the partner's link back, or this one, tried before the other end's target was
@@ -64,6 +68,8 @@ class CHAPartnerISCSIChannel {
   bool IsValid() const;
   // `send_now`: probe the partner now (the cached flag stays); else the partner's last answer.
   bool IsConnectionToPartnerValid(bool send_now);
+  // When the partner last answered this channel's probe ready (monotonic; 0: never).
+  uint64_t LastReadyMs() const { return ready_ms_.load(); }
   uint32_t GetPriority() const { return priority_; }
   uint32_t GetID() const { return channel_id_; }
 
@@ -116,6 +122,7 @@ class CHAPartnerISCSIChannel {
   uint32_t channel_type_ = 0;
   std::atomic<uint32_t> m_bIsChannelValid{0};
   std::atomic<uint32_t> m_bIsConnectionToPartnerExist{0};
+  std::atomic<uint64_t> ready_ms_{0};
   std::atomic<bool> log_in_again_{false};
 };
 

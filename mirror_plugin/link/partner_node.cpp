@@ -240,7 +240,7 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   // being synchronized (here or by another node) comes in step by that run, and its word at
   // the run's end is taken.
   if (status == 1) {
-    NoteCountedInStep();
+    NoteCountedInStep(os::MonotonicMilliseconds());
     given_up_ = false;
     marks_lost_ = false;
   } else if (status == 2) {
@@ -321,6 +321,11 @@ bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) 
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);
 }
 
+bool CHAPartnerNode::AnsweredWithin(uint32_t type, uint64_t milliseconds) {
+  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
+  return manager != nullptr && manager->AnsweredWithin(milliseconds);
+}
+
 uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors,
                                                bool changed) {
   p_SyncRegion region;
@@ -366,13 +371,30 @@ uint32_t CHAPartnerNode::ReinitializeSyncStorageBitMap(uint64_t storage_sectors,
   return m_SyncBitMap.Initialize(storage_sectors, block_sectors);
 }
 
-void CHAPartnerNode::ShutdownNode() {
+void CHAPartnerNode::ShutdownNode(bool may_serve_on) {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
+  // Only a partner in step serves on this node's word; once counted out it is given none
+  // (OnScsiOp_CustomControl_CheckBackwardConnection), so its word lapses once after this.
+  const bool serves_on_word =
+      may_serve_on && parent_ != nullptr && sync_status_.load() == 1;
+  // Held from before the status changes: a write that finds the partner out finds the hold.
+  if (serves_on_word) parent_->BeginCountOut();
   SetSyncStatus(3);
   given_up_ = true;
   ++give_ups_;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
+  if (!serves_on_word) return;
+  // Read after the status changed: a word given before that change is seen here.
+  const uint64_t lapses_at = WordLapsesAt();
+  const uint64_t now = os::MonotonicMilliseconds();
+  if (lapses_at > now) {
+    LogAlways("%s: The partner node '%s' may serve on the word this node gave it for %llu ms "
+              "more: client writes are acknowledged once that has lapsed.",
+              "CHAPartnerNode::ShutdownNode", name_,
+              static_cast<unsigned long long>(lapses_at - now));
+  }
+  parent_->EndCountOut(lapses_at);
 }
 
 void CHAPartnerNode::CountOutUntilSynchronized() { given_up_ = true; }
@@ -522,17 +544,40 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 // ---------------------------------------------------------------------------------------------
 // The event queue.
 
-void CHAPartnerNode::NotePartnerAnswered() {
+void CHAPartnerNode::NotePartnerAnswered(uint64_t asked_ms, bool no_word) {
   const uint64_t now = os::MonotonicMilliseconds();
   const uint64_t before = answered_ms_.exchange(now);
   if (before != 0 && before <= now && now - before > loss_ms_) silence_ended_ms_ = now;
+  // Counted out, this node gets no word while it serves; out of the mirror itself it serves
+  // nothing, and its restore comes in step with the partner first.
+  if (no_word && parent_ != nullptr && parent_->ServesClients()) return;
   uint64_t last = heard_ms_.load();
   // Renewed only across a silence shorter than the loss time, and never backwards.
-  while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
+  while (last <= asked_ms && asked_ms - last <= loss_ms_ &&
+         !heard_ms_.compare_exchange_weak(last, asked_ms)) {
   }
 }
 
-void CHAPartnerNode::NoteCountedInStep() { heard_ms_ = os::MonotonicMilliseconds(); }
+void CHAPartnerNode::NoteCountedInStep(uint64_t asked_ms) {
+  uint64_t last = heard_ms_.load();
+  while (last < asked_ms && !heard_ms_.compare_exchange_weak(last, asked_ms)) {
+  }
+}
+
+void CHAPartnerNode::NoteWordGiven() {
+  const uint64_t now = os::MonotonicMilliseconds();
+  uint64_t last = word_given_ms_.load();
+  // Answers on several channels note theirs at once: the latest stays.
+  while (last < now && !word_given_ms_.compare_exchange_weak(last, now)) {
+  }
+}
+
+uint64_t CHAPartnerNode::WordLapsesAt() const {
+  const uint64_t given = word_given_ms_.load();
+  // Two machines' monotonic clocks part by parts per million; a fiftieth of the loss time
+  // covers them many times over, and a partner's check to the millisecond.
+  return given == 0 ? 0 : given + loss_ms_ + loss_ms_ / 50;
+}
 
 bool CHAPartnerNode::HeardWithinLossTime() const {
   return os::MonotonicMilliseconds() - heard_ms_.load() <= loss_ms_;

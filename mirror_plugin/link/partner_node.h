@@ -119,13 +119,24 @@ class CHAPartnerNode final : public HANotificationSink {
   // Whether this node has heard from the partner that it is still in the mirror within the
   // loss detection time (the partner-command time-out, after which a partner that went silent
   // counts as gone and may have been given up). A probe answered along a valid channel renews
-  // the word only while the last one is at most that old; after a longer silence (either node
-  // frozen, or the link) only the partner's own answer that it counts this node in step
-  // (NoteCountedInStep) renews it, so that a node that was stopped and continued does not serve
-  // from data its partners have gone on without. Any thread.
-  void NotePartnerAnswered() override;
-  void NoteCountedInStep();
+  // the word only while the last one is at most that old, and not when the partner answers that
+  // it gives none (it counts this node out, or its own link here is not fresh) while this node
+  // serves; after a longer silence (either node frozen, or the link) only the
+  // partner's own answer that it counts this node in step (NoteCountedInStep) renews it, so that
+  // a node that was stopped and continued does not serve from data its partners have gone on
+  // without. The word counts from `asked_ms`, when the question that brought it was sent
+  // (monotonic): the partner counts what it gave from its answer, a moment later, so once a
+  // loss time has passed there since its last answer, the word has lapsed here. Any thread.
+  void NotePartnerAnswered(uint64_t asked_ms, bool no_word) override;
+  void NoteCountedInStep(uint64_t asked_ms);
   bool HeardWithinLossTime() const;
+  // The other side of that word: this node answers the partner in a way that renews the
+  // partner's word (NoteWordGiven, before the answer is decided, so that a count-out right
+  // after it finds it), and WordLapsesAt tells when the last word given has lapsed at the
+  // partner, by its own clock with a margin for clocks that run at different rates (monotonic
+  // milliseconds; 0 when none was given). Any thread.
+  void NoteWordGiven();
+  uint64_t WordLapsesAt() const;
   // Whether the partner answered this node once, along a valid channel, and then not within
   // the loss time: it, or this node, or the links between them stood still since, or did so
   // until less than a loss time ago. A node continued after a freeze hears at once the answers
@@ -183,6 +194,8 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel);
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
+  // Whether a channel of `type` had its probe answered ready within `milliseconds`.
+  bool AnsweredWithin(uint32_t type, uint64_t milliseconds);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
   // How often this node gave the partner up (ShutdownNode): a failure seen before a give-up
   // that the partner came back in step from was decided about with it.
@@ -258,8 +271,11 @@ class CHAPartnerNode final : public HANotificationSink {
   static uint32_t FastSnapshotSynchronizationThread(SyncThreadContext* context);
   static uint32_t FullSnapshotSynchronizationThread(SyncThreadContext* context);
   // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
-  // synchronized and it gives back this node's node-majority vote. No command is sent.
-  void ShutdownNode();
+  // synchronized and it gives back this node's node-majority vote. No command is sent. A
+  // partner counted out of step that `may_serve_on` (it did not answer that it stops) serves
+  // its clients until the word it last had from this node lapses: the device holds the GOOD of
+  // its client writes until then (HAPartnerNodeOwner::BeginCountOut, EndCountOut).
+  void ShutdownNode(bool may_serve_on);
   // The partner joined the mirror while it ran: nothing it missed before was marked here, so,
   // as one given up, it counts in step again only by a synchronisation, never by its own word
   // (a node removed while it was stopped and added back still holds its old "in step").
@@ -591,6 +607,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet
   std::atomic<uint64_t> silence_ended_ms_{0};  // monotonic, the end of its last silence past loss_ms_
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
+  std::atomic<uint64_t> word_given_ms_{0};  // monotonic, NoteWordGiven; 0: none yet
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};
   std::atomic<uint32_t> sync_type_{0};

@@ -87,6 +87,13 @@ struct SyncStatusRecord {
 inline constexpr size_t kSyncStatusRecordSizeV1 = 12, kSyncStatusRecordSizeV2 = 20;
 std::vector<uint8_t> EncodeSyncStatusRecord(uint16_t version, const SyncStatusRecord& record);
 
+// The answer word of the backward connection check (code 2): bit 0, the answering node's link
+// of that channel type back to the asker is valid; bit 1, the answer gives no word that the
+// asker is in the mirror (the answering node counts it out, or its link back has had no probe
+// answered lately), so it renews none. Older nodes test the word against 0 and never set bit 1.
+inline constexpr uint32_t kBackwardLinkValid = 1u << 0;
+inline constexpr uint32_t kBackwardGivesNoWord = 1u << 1;
+
 // A block of the compare-and-write lock list (code 40), named by a GUID.
 struct LockedBlockGuid {
   uint32_t data1 = 0;

@@ -397,10 +397,10 @@ TEST_F(AdministrationTest, TheNodeMajorityVoteGoesToTheFirstAskerUntilItIsFreed)
   EXPECT_FALSE(device_.SetNodeMajorityOwnership(b));
   // A shut-down partner frees the vote only where failovers go by node majority.
   device_.SetRole(1, HA_FAILOVER_HEARTBEAT);
-  a->ShutdownNode();
+  a->ShutdownNode(false);
   EXPECT_FALSE(device_.SetNodeMajorityOwnership(b));
   device_.SetRole(1, HA_FAILOVER_NODE_MAJORITY);
-  a->ShutdownNode();
+  a->ShutdownNode(false);
   EXPECT_EQ(Lines("Partner node 'iqn.2026-12.local.lumivane:node-a' node majority ownership has "
                   "been reseted by 'iqn.2026-12.local.lumivane:node-a' partner for current node "
                   "iqn.2026-12.local.lumivane:mirror."),

@@ -378,6 +378,91 @@ TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerOnAnyPathShutsTheResponderDow
   EXPECT_TRUE(ResolutionEvents().empty());
 }
 
+// A partner counted out without its answer that it stops serves on the word it last had from
+// this node (its portals refused this node while its clients still reach it): the GOOD of this
+// node's client writes waits until that word has lapsed at the partner. One that answered the
+// request to stop, or that was never given a word, holds nothing.
+TEST_F(FailureResolutionTest, APartnerCountedOutUnstoppedHoldsTheWritesUntilItsWordLapses) {
+  struct Case {
+    const char* what;
+    bool refusing_portals;  // else it answers the ping, and the request to stop with `stop`
+    bool word_given;
+    ScriptedAnswer stop;
+    bool held;
+  };
+  const Case cases[] = {
+      {"gone by its refusing portals, given a word", true, true, {}, true},
+      {"gone by its refusing portals, given no word", true, false, {}, false},
+      {"answered the ping and the request to stop", false, true, Good(), false},
+      {"answered the ping, refused the request to stop", false, true,
+       CheckCondition(ssc::kSenseIllegalRequest, 0x20, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
+    CHAPartnerNode* partner = nullptr;
+    if (c.refusing_portals) {
+      partner = Unreachable(1, SYNCH_MIRROR, ClosedPort());
+    } else {
+      ScriptedPartner& responder = StartPartner();
+      partner = Link(1, SYNCH_MIRROR, responder);
+      responder.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
+      responder.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, c.stop);
+    }
+    if (c.word_given) partner->NoteWordGiven();
+    const uint64_t given = os::MonotonicMilliseconds();
+    EXPECT_FALSE(device_->word_lapse_hold_.Holding());
+    EXPECT_FALSE(Resolve(partner));
+    EXPECT_EQ(partner->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    EXPECT_EQ(device_->word_lapse_hold_.Holding(), c.held);
+    if (c.word_given) {
+      // The partner's send time-out (15 s) and a fiftieth of it for the clocks' rates.
+      EXPECT_GE(partner->WordLapsesAt(), given + 15'300);
+      EXPECT_LE(partner->WordLapsesAt(), os::MonotonicMilliseconds() + 15'300);
+    }
+  }
+}
+
+// The backward connection check renews the asker's word unless this node counts it out: then
+// it answers the link valid and the asker counted out, which renews nothing while the asker
+// serves, and gives no word (a count-out's hold would last a loss time past it).
+TEST_F(FailureResolutionTest, TheBackwardCheckTellsAnAskerCountedOutThatItIsOut) {
+  struct Case {
+    const char* what;
+    uint32_t asker_status;
+    uint8_t answer;
+    bool word_given;
+  };
+  // Counted out first, while no word was ever given: one given there shows.
+  const Case cases[] = {
+      {"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, kBackwardLinkValid | kBackwardGivesNoWord,
+       false},
+      {"in step", HA_SYNC_STATUS_SYNCHRONIZED, kBackwardLinkValid, true},
+      {"being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, kBackwardLinkValid, true},
+  };
+  ScriptedPartner& asker = StartPartner();
+  CHAPartnerNode* node = Link(1, SYNCH_MIRROR, asker);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    node->SetSyncStatus(c.asker_status);
+    SessionList sender(kPartnerTarget, "");
+    Control check(COMMAND_HA_CHECK_BACKWARD_CONNECTION, 1, 4, HA_CHANNEL_TYPE_SYNC);
+    check.record.m_SessionInfo = &sender.bytes;
+    const uint64_t before = os::MonotonicMilliseconds();
+    const uint64_t lapse_before = node->WordLapsesAt();
+    ASSERT_EQ(device_->RunPartnerReceiver(COMMAND_HA_CHECK_BACKWARD_CONNECTION, &check.record), 0u);
+    EXPECT_EQ(check.data, (std::vector<uint8_t>{c.answer, 0, 0, 0}));
+    if (c.word_given) {
+      EXPECT_GE(node->WordLapsesAt(), before + 15'300);
+    } else {
+      EXPECT_EQ(node->WordLapsesAt(), lapse_before);
+    }
+  }
+}
+
 // A synchronous partner given up is reported out to every other synchronous partner in step (a
 // failed-write notice of no range) before this node counts it out itself: a write this node
 // takes from then on must be kept for the partner at the others too, since it may come back by

@@ -888,7 +888,7 @@ TEST_F(MirroredWriteTest, AGonePartnersLastWritesArePassedOnToAPartnerInStepAndM
     const size_t writes = WriteTypes(third).size();
     node->SetSyncStatus(c.status);
     node->SetIsSynchronizingByCurrent(c.by_this_node);
-    sender->ShutdownNode();
+    sender->ShutdownNode(true);
     ++written;
     if (c.passed) {
       ASSERT_TRUE(Eventually([&] { return WriteTypes(third).size() == writes + written; }));

@@ -64,6 +64,8 @@ class RecordingDevice final : public HAPartnerNodeOwner {
   uint32_t ScsiCommandTimeoutSeconds() const override { return 15; }
   void PartnerShutDown(CHAPartnerNode*) override {}
   bool ServesClients() const override { return serving; }
+  void BeginCountOut() override { count_outs.push_back({watched ? watched->GetSyncStatus() : 0, 0}); }
+  void EndCountOut(uint64_t lapses_at_ms) override { count_outs.back().second = lapses_at_ms; }
   // No synchronisation runs from this owner.
   uint32_t node_type() const override { return 1; }
   uint32_t CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&, uint32_t,
@@ -79,6 +81,10 @@ class RecordingDevice final : public HAPartnerNodeOwner {
     return events_;
   }
   std::atomic<bool> serving{true};
+  // Each count-out: the status of the `watched` partner as it began, and the lapse of its word
+  // that ended it. The test thread's alone.
+  std::vector<std::pair<uint32_t, uint64_t>> count_outs;
+  const CHAPartnerNode* watched = nullptr;
   std::vector<HANotification> Notifications() {
     std::lock_guard<std::mutex> hold(lock_);
     return notifications_;
@@ -694,7 +700,7 @@ TEST_F(PartnerNodeTest, AGivenUpPartnerIsTakenAtItsWordOnlyByANodeThatWentOutIts
   for (const bool serving : {true, false}) {
     SCOPED_TRACE(serving);
     device_.serving = serving;
-    node_->ShutdownNode();
+    node_->ShutdownNode(false);
     ASSERT_EQ(node_->GetSyncStatus(), 3u);
     node_->AddEventToQueue({HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kSyncManagerId, 0, 0});
     ASSERT_TRUE(Eventually([&] { return !node_->GetSyncStatusIsActual(); }));
@@ -735,23 +741,98 @@ TEST_F(PartnerNodeTest, APartnerStaysFallenSilentForALossTimeAfterItsSilenceEnds
   ASSERT_NE(node_, nullptr);
   clock_.Advance(60'000);
   EXPECT_FALSE(node_->FellSilent()) << "silent before any answer";
-  node_->NotePartnerAnswered();
+  node_->NotePartnerAnswered(clock_.MonotonicMilliseconds(), false);
   clock_.Advance(14'999);
-  node_->NotePartnerAnswered();
+  node_->NotePartnerAnswered(clock_.MonotonicMilliseconds(), false);
   EXPECT_FALSE(node_->FellSilent()) << "answers within the loss time";
   clock_.Advance(15'001);
   EXPECT_TRUE(node_->FellSilent());
-  node_->NotePartnerAnswered();  // the answers that waited through the freeze
+  node_->NotePartnerAnswered(clock_.MonotonicMilliseconds(), false);  // the answers that waited through the freeze
   EXPECT_TRUE(node_->FellSilent()) << "the silence forgotten at the first answer after it";
   clock_.Advance(10'000);
-  node_->NotePartnerAnswered();
+  node_->NotePartnerAnswered(clock_.MonotonicMilliseconds(), false);
   EXPECT_TRUE(node_->FellSilent());
   clock_.Advance(5'000);
-  node_->NotePartnerAnswered();
+  node_->NotePartnerAnswered(clock_.MonotonicMilliseconds(), false);
   EXPECT_TRUE(node_->FellSilent());
   clock_.Advance(1);
-  node_->NotePartnerAnswered();
+  node_->NotePartnerAnswered(clock_.MonotonicMilliseconds(), false);
   EXPECT_FALSE(node_->FellSilent());
+}
+
+// The word counts from the question: a probe answered late keeps this node serving for a loss
+// time from when it was asked, not from the answer. An answer that counts this node out renews
+// nothing while this node serves, and renews as before while it serves nothing (its restore
+// comes in step first).
+TEST_F(PartnerNodeTest, TheWordCountsFromTheQuestionAndAnAnswerCountingThisNodeOutRenewsNothing) {
+  node_ = Unreachable(&device_);
+  ASSERT_NE(node_, nullptr);
+  struct Case {
+    const char* what;
+    bool counted_out, serving;
+    uint64_t answered_after_ms, word_ms;  // the answer's delay; how long the word lasts from the question
+  };
+  const Case cases[] = {
+      {"answered at once", false, true, 0, 15'000},
+      {"answered late", false, true, 3'000, 15'000},
+      {"counted out while serving", true, true, 0, 15'000 - 1'000},
+      {"counted out, serving nothing", true, false, 0, 15'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_.serving = c.serving;
+    node_->NoteCountedInStep(clock_.MonotonicMilliseconds());
+    clock_.Advance(1'000);
+    const uint64_t asked = clock_.MonotonicMilliseconds();
+    clock_.Advance(c.answered_after_ms);
+    node_->NotePartnerAnswered(asked, c.counted_out);
+    clock_.SetMonotonicMilliseconds(asked + c.word_ms);
+    EXPECT_TRUE(node_->HeardWithinLossTime());
+    clock_.Advance(1);
+    EXPECT_FALSE(node_->HeardWithinLossTime());
+  }
+}
+
+// A partner in step counted out while it may serve on holds the owner's answers from before its
+// status changes until its last word lapses; one counted out again, one that answered that it
+// stops and one already out hold nothing.
+TEST_F(PartnerNodeTest, ACountOutOfAPartnerThatMayServeOnHoldsTheOwnerUntilItsWordLapses) {
+  node_ = Unreachable(&device_);
+  ASSERT_NE(node_, nullptr);
+  device_.watched = node_;
+  node_->SetSyncStatus(1);
+  node_->NoteWordGiven();
+  const uint64_t given = clock_.MonotonicMilliseconds();
+  clock_.Advance(500);
+  node_->ShutdownNode(true);
+  node_->ShutdownNode(true);  // out already
+  node_->SetSyncStatus(1);
+  node_->ShutdownNode(false);  // it answered that it stops
+  ASSERT_EQ(device_.count_outs.size(), 1u);
+  EXPECT_EQ(device_.count_outs[0].first, 1u) << "held only after the status changed";
+  EXPECT_EQ(device_.count_outs[0].second, given + 15'000 + 300);
+}
+
+// A link is fresh while its probes are answered ready, and stops being so once the partner's
+// answers stop for kFreshLinkMilliseconds, whatever the link's validity says meanwhile.
+TEST_F(PartnerNodeTest, ALinkIsFreshOnlyWhileItsProbesAreAnsweredReady) {
+  Connect();
+  EXPECT_TRUE(node_->AnsweredWithin(HA_CHANNEL_TYPE_SYNC, kFreshLinkMilliseconds));
+  partner_.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, CheckCondition(0x02, 0x04, 0));
+  // Two probes after the change, so that the last one answered ready began before it.
+  const size_t asked = partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY);
+  ASSERT_TRUE(Eventually([&] {
+    clock_.Advance(100);
+    return partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY) >= asked + 2;
+  }));
+  clock_.Advance(kFreshLinkMilliseconds + 1);
+  // And a probe refused since: a link that answers, but not ready, is not fresh either.
+  const size_t refused = partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY);
+  ASSERT_TRUE(Eventually([&] {
+    clock_.Advance(100);
+    return partner_.lun().ControlCount(COMMAND_HA_IS_DEVICE_READY) > refused;
+  }));
+  EXPECT_FALSE(node_->AnsweredWithin(HA_CHANNEL_TYPE_SYNC, kFreshLinkMilliseconds));
 }
 
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {

@@ -21,6 +21,13 @@ constexpr char kHeartbeatNet[] = "10.250.2.";
 constexpr char kTestHost[] = "100/24";
 constexpr char kNetnsFolder[] = "/run/netns";
 constexpr uint32_t kCommandLimitMs = 10000;
+// A node's refusals: the addresses whose iSCSI port its connections are reset at, each element
+// with a time-out of its own.
+constexpr char kRefusalRules[] =
+    "table inet lvrefuse {\n"
+    "  set refused { type ipv4_addr; flags timeout; }\n"
+    "  chain output { type filter hook output priority 0; ip daddr @refused tcp dport 3260 reject with tcp reset; }\n"
+    "}\n";
 
 bool RunCommand(const std::vector<std::string>& command, std::string* error,
                 std::string_view input = {}) {
@@ -135,7 +142,8 @@ bool NetworkBed::Make() {
         !run({"ip", "-n", hub, "link", "set", port, "master", "br0", "up"}) ||
         !run({"ip", "-n", node, "link", "set", "eth0", "up"}) ||
         !run({"ip", "-n", node, "addr", "add", ClientAddress(n) + "/24", "dev", "eth0"}) ||
-        !run({"ip", "-n", node, "addr", "add", ChannelAddress(n, Channel::kHeartbeat) + "/24", "dev", "eth0"})) {
+        !run({"ip", "-n", node, "addr", "add", ChannelAddress(n, Channel::kHeartbeat) + "/24", "dev", "eth0"}) ||
+        !RunCommand({"ip", "netns", "exec", node, "nft", "-f", "-"}, &error_, kRefusalRules)) {
       return false;
     }
     if (!delayed_pair_ &&
@@ -244,9 +252,23 @@ bool NetworkBed::Partition(size_t a, size_t b, std::chrono::seconds limit, std::
   return CutBoth(a, b, Channel::kSync, limit, error) && CutBoth(a, b, Channel::kHeartbeat, limit, error);
 }
 
+bool NetworkBed::Refuse(size_t from, size_t to, std::chrono::seconds limit, std::string* error) {
+  const std::string timeout = " timeout " + std::to_string(limit.count()) + "s";
+  return RunCommand({"ip", "netns", "exec", Namespace(from), "nft", "add", "element", "inet", "lvrefuse", "refused",
+                     "{ " + ChannelAddress(to, Channel::kSync) + timeout + ", " +
+                         ChannelAddress(to, Channel::kHeartbeat) + timeout + " }"},
+                    error);
+}
+
 bool NetworkBed::Heal(std::string* error) {
   if (!RunCommand({"ip", "netns", "exec", Namespace(0), "nft", "flush", "set", "bridge", "lvfault", "cuts"}, error)) {
     return false;
+  }
+  for (size_t n = 1; n <= count_; ++n) {
+    if (!RunCommand({"ip", "netns", "exec", Namespace(n), "nft", "flush", "set", "inet", "lvrefuse", "refused"},
+                    error)) {
+      return false;
+    }
   }
   for (size_t n = 1; delayed_pair_ && n <= 2; ++n) {
     if (!RunCommand({"ip", "netns", "exec", Namespace(n), "nft", "flush", "set", "inet", "lvfault", "cuts"}, error)) {

@@ -6,7 +6,8 @@
 // one their heartbeat links reach it on, so a cut can take one channel and leave the other.
 //
 // Cuts are nftables rules on the bridge that drop one direction of one channel between two
-// nodes; each carries a time-out in the kernel, so no fault outlives its bound even when the
+// nodes, refusals rules in a node's own namespace that reset its connections to a partner's
+// iSCSI port; each carries a time-out in the kernel, so no fault outlives its bound even when the
 // test hangs. With a delayed pair, the synchronisation channel of nodes 1 and 2 runs instead
 // over tap devices joined by two vde switches and a wirefilter between them, whose delay and
 // jitter the test sets; a cut of that channel drops its packets as they leave the node, by the
@@ -63,7 +64,11 @@ class NetworkBed {
   bool CutBoth(size_t a, size_t b, Channel channel, std::chrono::seconds limit, std::string* error);
   // Both channels both ways between `a` and `b`.
   bool Partition(size_t a, size_t b, std::chrono::seconds limit, std::string* error);
-  // Ends every cut.
+  // Answers every packet node `from` sends to node `to`'s iSCSI port, on either channel, with a
+  // TCP reset until Heal or `limit`: `from`'s links to `to` fail at once (as when `to`'s
+  // service is gone), while `to`'s own links to `from` carry on. False with `error`.
+  bool Refuse(size_t from, size_t to, std::chrono::seconds limit, std::string* error);
+  // Ends every cut and refusal.
   bool Heal(std::string* error);
 
   // The delaying wire's one-way delay and its jitter (a delayed pair only). False with `error`.

@@ -112,6 +112,24 @@ INSTANTIATE_TEST_SUITE_P(Cuts, NetworkBedCutTest,
                                            CutCase{"HeartbeatBothWays", Channel::kHeartbeat, true}),
                          [](const ::testing::TestParamInfo<CutCase>& cut) { return std::string(cut.param.name); });
 
+// A refusal resets node 1's connections to node 2 on both channels, at once rather than at the
+// connect limit, and leaves node 2's own connections to node 1 as they were.
+TEST_F(NetworkBedTest, ARefusalResetsOneNodesConnectionsToTheOther) {
+  Make();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::string error;
+  ASSERT_TRUE(bed_->Refuse(1, 2, std::chrono::seconds(60), &error)) << error;
+  for (const Channel channel : {Channel::kSync, Channel::kHeartbeat}) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Connects(1, 2, channel));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kConnectLimitMs))
+        << "the connection was dropped, not refused";
+    EXPECT_TRUE(Connects(2, 1, channel));
+  }
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  EXPECT_TRUE(Connects(1, 2, Channel::kSync));
+}
+
 // A cut the test never heals ends at its bound by itself.
 TEST_F(NetworkBedTest, ACutEndsAtItsBound) {
   Make();
