@@ -98,6 +98,7 @@ constexpr ErrorMessage kMessages[] = {
     {kErrorLogonFailure, "The user name or password is incorrect."},
     {kErrorInternalError, "An internal error occurred."},
     {kErrorFileCorrupt, "The file or directory is corrupted and unreadable."},
+    {kErrorNoSystemResources, "Insufficient system resources exist to complete the requested service."},
     {kErrorTimeout, "This operation returned because the timeout period expired."},
     {kErrorXmlParseError, "The XML data could not be parsed."},
     {kErrorUnknownFeature, "The feature is not recognized."},
@@ -243,7 +244,7 @@ ErrorCode ErrorFromErrno(int errno_value) {
     case ETXTBSY: return kErrorBusy;
     case ECANCELED: return kErrorOperationAborted;
     case EINTR: return kErrorSocketInterrupted;
-    case EAGAIN: return kErrorSocketWouldBlock;
+    case EAGAIN: return kErrorNoSystemResources;  // sockets say "would block" (net.cpp)
     case EINPROGRESS: return kErrorSocketInProgress;
     case EALREADY: return kErrorSocketAlready;
     case ENOTSOCK: return kErrorNotSocket;

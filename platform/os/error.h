@@ -86,6 +86,7 @@ inline constexpr ErrorCode kErrorUnidentifiedError = 1287;
 inline constexpr ErrorCode kErrorLogonFailure = 1326;
 inline constexpr ErrorCode kErrorInternalError = 1359;
 inline constexpr ErrorCode kErrorFileCorrupt = 1392;
+inline constexpr ErrorCode kErrorNoSystemResources = 1450;
 inline constexpr ErrorCode kErrorTimeout = 1460;
 inline constexpr ErrorCode kErrorXmlParseError = 1465;
 inline constexpr ErrorCode kErrorUnknownFeature = 1606;

@@ -19,13 +19,20 @@
 namespace os {
 namespace {
 
+// On a socket, EAGAIN is the socket library's "would block"; elsewhere it is a lack of system
+// resources (a process or thread the system cannot make now).
+ErrorCode SetSocketErrorFromErrno(int errno_value) {
+  if (errno_value == EAGAIN || errno_value == EWOULDBLOCK) return SetThreadError(kErrorSocketWouldBlock);
+  return SetThreadErrorFromErrno(errno_value);
+}
+
 // A receive or send that ran into its SO_RCVTIMEO/SO_SNDTIMEO reports EAGAIN on a blocking
 // socket; the socket library reports that as a time-out, a non-blocking socket as "would block".
 ErrorCode SetSocketError(int errno_value, bool blocking_timeout) {
   if (blocking_timeout && (errno_value == EAGAIN || errno_value == EWOULDBLOCK)) {
     return SetThreadError(kErrorConnectionTimedOut);
   }
-  return SetThreadErrorFromErrno(errno_value);
+  return SetSocketErrorFromErrno(errno_value);
 }
 
 bool IsBlocking(int fd) {
@@ -46,7 +53,7 @@ ErrorCode SetTimeoutOption(int fd, int option, std::uint32_t milliseconds) {
   value.tv_sec = milliseconds / 1000;
   value.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
   if (setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) != 0) {
-    return SetThreadErrorFromErrno(errno);
+    return SetSocketErrorFromErrno(errno);
   }
   return kErrorSuccess;
 }
@@ -59,7 +66,7 @@ int PollOne(int fd, short events, std::uint32_t milliseconds) {
   do {
     ready = poll(&entry, 1, static_cast<int>(milliseconds));
   } while (ready < 0 && errno == EINTR);
-  if (ready < 0) SetThreadErrorFromErrno(errno);
+  if (ready < 0) SetSocketErrorFromErrno(errno);
   return ready;
 }
 
@@ -157,7 +164,7 @@ ErrorCode Socket::Create(SocketKind kind) {
   Close();
   const int type = kind == SocketKind::kStream ? SOCK_STREAM : SOCK_DGRAM;
   fd_ = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return SetThreadErrorFromErrno(errno);
+  if (fd_ < 0) return SetSocketErrorFromErrno(errno);
   return kErrorSuccess;
 }
 
@@ -171,9 +178,9 @@ void Socket::Close() {
 ErrorCode Socket::SetBlocking(bool blocking) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);
   const int flags = fcntl(fd_, F_GETFL, 0);
-  if (flags < 0) return SetThreadErrorFromErrno(errno);
+  if (flags < 0) return SetSocketErrorFromErrno(errno);
   const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-  if (fcntl(fd_, F_SETFL, wanted) != 0) return SetThreadErrorFromErrno(errno);
+  if (fcntl(fd_, F_SETFL, wanted) != 0) return SetSocketErrorFromErrno(errno);
   return kErrorSuccess;
 }
 
@@ -191,7 +198,7 @@ ErrorCode Socket::SetReuseAddress(bool reuse) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);
   const int value = reuse ? 1 : 0;
   if (setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) != 0) {
-    return SetThreadErrorFromErrno(errno);
+    return SetSocketErrorFromErrno(errno);
   }
   return kErrorSuccess;
 }
@@ -200,7 +207,7 @@ ErrorCode Socket::SetBroadcast(bool broadcast) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);
   const int value = broadcast ? 1 : 0;
   if (setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) != 0) {
-    return SetThreadErrorFromErrno(errno);
+    return SetSocketErrorFromErrno(errno);
   }
   return kErrorSuccess;
 }
@@ -209,7 +216,7 @@ ErrorCode Socket::Bind(Ipv4Address address, std::uint16_t port) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);
   const sockaddr_in local = MakeAddress(address, port);
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    return SetThreadErrorFromErrno(errno);
+    return SetSocketErrorFromErrno(errno);
   }
   return kErrorSuccess;
 }
@@ -265,7 +272,7 @@ ErrorCode Socket::Connect(Ipv4Address address, std::uint16_t port) {
   } while (result != 0 && errno == EINTR && IsBlocking(fd_));
   if (result == 0) return kErrorSuccess;
   if (errno == EINPROGRESS) return SetThreadError(kErrorSocketWouldBlock);
-  return SetThreadErrorFromErrno(errno);
+  return SetSocketErrorFromErrno(errno);
 }
 
 ConnectWait Socket::WaitConnected(std::uint32_t milliseconds) {
@@ -282,11 +289,11 @@ ConnectWait Socket::WaitConnected(std::uint32_t milliseconds) {
   int pending = 0;
   socklen_t length = sizeof pending;
   if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) {
-    SetThreadErrorFromErrno(errno);
+    SetSocketErrorFromErrno(errno);
     return ConnectWait::kFailed;
   }
   if (pending != 0) {
-    SetThreadErrorFromErrno(pending);
+    SetSocketErrorFromErrno(pending);
     return ConnectWait::kFailed;
   }
   return ConnectWait::kConnected;
@@ -296,9 +303,9 @@ ErrorCode Socket::Listen(Ipv4Address address, std::uint16_t port, int backlog) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);
   const sockaddr_in local = MakeAddress(address, port);
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    return SetThreadErrorFromErrno(errno);
+    return SetSocketErrorFromErrno(errno);
   }
-  if (::listen(fd_, backlog) != 0) return SetThreadErrorFromErrno(errno);
+  if (::listen(fd_, backlog) != 0) return SetSocketErrorFromErrno(errno);
   return kErrorSuccess;
 }
 
@@ -314,7 +321,7 @@ ErrorCode Socket::Accept(Socket* accepted) {
     if (errno == EINTR || errno == ECONNABORTED) continue;
     // A listening socket that was shut down reports EINVAL from then on.
     if (errno == EINVAL) return SetThreadError(kErrorOperationAborted);
-    return SetThreadErrorFromErrno(errno);
+    return SetSocketErrorFromErrno(errno);
   }
 }
 

@@ -185,8 +185,16 @@ ErrorCode Process::Wait(std::uint32_t timeout_ms, int* exit_status) {
 }
 
 bool Process::HasEnded() const {
-  StateLock lock;
-  return watcher_->ended;
+  {
+    StateLock lock;
+    if (watcher_->ended) return true;
+  }
+  // The pidfd is readable from the end on; the reaper records the end a moment later, and the
+  // wait for that record (which changes nothing of this object) keeps the exit status with it.
+  pollfd end{watcher_->pidfd, POLLIN, 0};
+  if (::poll(&end, 1, 0) <= 0) return false;
+  WaitForOne(const_cast<Process&>(*this), kInfinite);
+  return true;
 }
 
 std::optional<int> Process::ExitStatus() const {

@@ -105,6 +105,9 @@ class Process final : public Waitable {
   // status stored in `exit_status` (when given), kErrorWaitTimeout while it still runs.
   ErrorCode Wait(std::uint32_t timeout_ms, int* exit_status = nullptr);
 
+  // Whether the process has ended, as the system tells it at the call: a process that ended a
+  // moment ago counts as ended before the reaper has recorded it, and its exit status is known
+  // once this returns true.
   bool HasEnded() const;
   // The exit status once the process has ended (ExitStatusOf), none before.
   std::optional<int> ExitStatus() const;

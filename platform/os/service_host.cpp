@@ -1,6 +1,7 @@
 // The service host: the supervisor of one run of a service's program. It is started in a session
 // of its own by StartService, which holds the service's lock until the host has reported.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/os/registry.h"
 #include "platform/os/service.h"
 #include "platform/os/service_state.h"
+#include "platform/os/stop_signals.h"
 
 namespace os {
 namespace {
@@ -43,6 +45,10 @@ int Fail(std::string_view name, int report_fd, ErrorCode error, const std::strin
 }  // namespace
 
 int RunServiceHost(std::string_view name, int report_fd) {
+  // Before any thread (the process reaper's among them), which inherits the mask. The end of the
+  // program (SIGCHLD, which an inherited SIG_IGN would hold back) wakes the same wait.
+  ::signal(SIGCHLD, SIG_DFL);
+  const StopSignals signals({SIGCHLD});
   ServiceConfig config;
   ErrorCode error = QueryServiceConfig(name, &config);
   if (error != kErrorSuccess) return Fail(name, report_fd, error, "its configuration");
@@ -78,6 +84,14 @@ int RunServiceHost(std::string_view name, int report_fd) {
   service_detail::WriteRecord(name, record);
   Report(report_fd, "started " + std::to_string(program->id()));
 
+  // A stop of the host is passed on to the program, whose end is then recorded as ever: a
+  // service is never left running without its host, nor recorded as running once it is not.
+  while (!program->HasEnded()) {
+    const siginfo_t signal = signals.Wait();
+    if (signal.si_signo == SIGCHLD) continue;
+    std::fprintf(stderr, "lumivane-service-host: %s\n", StoppingLine(signal).c_str());
+    program->Signal(SIGTERM);
+  }
   int exit_status = 0;
   program->Wait(kInfinite, &exit_status);
   LockFile lock;

@@ -22,7 +22,11 @@ std::string SignalSenderText(const siginfo_t& info) {
   std::string text = SignalName(info.si_signo);
   // Codes above 0 are the kernel's own (SI_KERNEL, a terminal's interrupt, a child's end).
   if (info.si_code > 0) return text + " sent by the kernel";
-  text += " sent by process " + std::to_string(info.si_pid);
+  // The kernel fills in the sender of kill and tkill alone; a queued signal (rt_sigqueueinfo)
+  // carries the id and user its sender wrote, which may name another process.
+  const bool named_by_kernel = info.si_code == SI_USER || info.si_code == SI_TKILL;
+  text += named_by_kernel ? " sent by process " : " queued by a sender that names itself process ";
+  text += std::to_string(info.si_pid);
   const std::optional<ProcessStatus> sender = ReadProcessStatus(info.si_pid);
   if (sender) text += " '" + sender->name + "'";
   text += " of user " + std::to_string(info.si_uid);

@@ -14,7 +14,8 @@ namespace os {
 // "SIGTERM sent by process 4242 'kill' of user 0 (its parents: 4200 'bash', 1 'init')", as
 // `info` (from sigwaitinfo, sigtimedwait or an SA_SIGINFO handler, not async-signal-safe) tells
 // it. A sender that is gone already is named by its number alone; a signal the kernel raised
-// (a terminal's interrupt, say) says "sent by the kernel".
+// (a terminal's interrupt, say) says "sent by the kernel"; a queued signal, whose sender fields
+// its sender chose, says "queued by a sender that names itself process ...".
 std::string SignalSenderText(const siginfo_t& info);
 
 }  // namespace os

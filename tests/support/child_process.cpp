@@ -30,10 +30,11 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                          std::string* error, Input input) {
-  if (process_ != nullptr) {
+  if (IsRunning()) {
     *error = "'" + program + "' is started already";
     return false;
   }
+  if (process_ != nullptr) Finish();
   reader_.Join(os::kInfinite);  // the previous run's output is read to its end
   CloseInput();
   int output_pipe[2], input_pipe[2] = {-1, -1};
@@ -152,9 +153,11 @@ std::string ChildProcess::output() const {
   return output_;
 }
 
-bool ChildProcess::IsRunning() const { return process_ != nullptr; }
+bool ChildProcess::IsRunning() const { return process_ != nullptr && !process_->HasEnded(); }
 
-pid_t ChildProcess::pid() const { return process_ != nullptr ? process_->id() : -1; }
+bool ChildProcess::IsStarted() const { return process_ != nullptr; }
+
+pid_t ChildProcess::pid() const { return IsRunning() ? process_->id() : -1; }
 
 int ChildProcess::Finish() {
   const int status = process_->ExitStatus().value_or(-1);
@@ -176,11 +179,11 @@ int ChildProcess::Stop(int signal) {
 }
 
 bool ChildProcess::Signal(int signal) const {
-  return process_ != nullptr && process_->Signal(signal) == os::kErrorSuccess;
+  return IsRunning() && process_->Signal(signal) == os::kErrorSuccess;
 }
 
 bool ChildProcess::Queue(int signal, int value) const {
-  return process_ != nullptr && process_->Queue(signal, value) == os::kErrorSuccess;
+  return IsRunning() && process_->Queue(signal, value) == os::kErrorSuccess;
 }
 
 ChildProcess::RunResult ChildProcess::Run(const std::string& program, const std::vector<std::string>& arguments,

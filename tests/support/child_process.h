@@ -49,7 +49,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts `program` (a path, or a name looked up on PATH) with `arguments`, each passed as it
-  // stands. False with `error` naming the program and the reason.
+  // stands; a previous run that has ended is let go first. False with `error` naming the
+  // program and the reason, or when the previous run still runs.
   bool Start(const std::string& program, const std::vector<std::string>& arguments, std::string* error,
              Input input = Input::kEmpty);
 
@@ -79,7 +80,12 @@ class ChildProcess {
   bool Signal(int signal) const;
   // Sends `signal` with `value` as sigqueue does, through the child as Signal; false as Signal.
   bool Queue(int signal, int value) const;
+  // Whether the process lives: false from its end on, whether or not it has been waited for
+  // yet (WaitForExit and Stop still give its exit status then).
   bool IsRunning() const;
+  // Whether a run was started and not yet waited for by WaitForExit or Stop: it may have ended
+  // since. A tear-down that checks the exit status of Stop asks this, so a crash is still seen.
+  bool IsStarted() const;
   // The running process's id, -1 when none runs.
   pid_t pid() const;
   // Everything the process wrote so far.

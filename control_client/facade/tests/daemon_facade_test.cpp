@@ -46,7 +46,7 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
   }
   void TearDown() override {
     LumivaneFacade::Shutdown();
-    if (daemon_.IsRunning()) {
+    if (daemon_.IsStarted()) {
       EXPECT_EQ(daemon_.Stop(SIGTERM), 0) << daemon_.output();
     }
   }

@@ -113,7 +113,7 @@ class DaemonSynchronizationTest : public ::testing::Test {
   void TearDown() override {
     partner_.lun().ReleaseHeld();
     LumivaneFacade::Shutdown();
-    if (nodes_.node(1).process.IsRunning()) {
+    if (nodes_.node(1).process.IsStarted()) {
       EXPECT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
     }
     partner_.Stop();

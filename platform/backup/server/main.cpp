@@ -13,6 +13,7 @@
 
 #include "platform/backup/server/backup_server.h"
 #include "platform/os/option_reader.h"
+#include "platform/os/stop_signals.h"
 
 int main(int argc, char** argv) {
   BackupServerOptions options;
@@ -23,12 +24,7 @@ int main(int argc, char** argv) {
                 "its TCP port, 0 for an ephemeral one");
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
 
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // the threads it starts inherit the mask
+  const os::StopSignals signals({SIGUSR1});  // the threads it starts inherit the mask
 
   BackupServer server(options);
   std::string error;
@@ -38,11 +34,12 @@ int main(int argc, char** argv) {
   }
   std::printf("ready port=%u\n", server.Port());
   std::fflush(stdout);
-  int signal = 0;
-  while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1) {
+  siginfo_t signal;
+  while ((signal = signals.Wait()).si_signo == SIGUSR1) {
     std::printf("pushed %d\n", server.PushMessages());
     std::fflush(stdout);
   }
+  std::fprintf(stderr, "lumivane-backup-server: %s\n", os::StoppingLine(signal).c_str());
   server.Stop();
   return 0;
 }

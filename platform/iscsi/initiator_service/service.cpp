@@ -172,7 +172,7 @@ uint32_t InitiatorService::Discover(const SendTargetPortal& portal) {
     if (portal.auth_type == kAuthMutualChap && state_->mutual_secret()) {
       settings.mutual_chap = ChapCredentials{"", *state_->mutual_secret()};
     }
-    settings.isid = Isid{state_->isid_random(), 0};
+    settings.isid = NextIsid();
     log = log_;
   }
   settings.portal_address = portal.portal.address;
@@ -274,6 +274,8 @@ std::optional<Portal> InitiatorService::PortalFor(const std::string& target_name
   return found->second.portals.front().first;
 }
 
+Isid InitiatorService::NextIsid() { return Isid{state_->isid_random(), next_isid_qualifier_++}; }
+
 std::shared_ptr<ServiceSession> InitiatorService::NewSession(const LoginRecipe& recipe, const Portal& portal,
                                                              std::string* error, uint32_t* result) {
   LoginSettings settings;
@@ -291,7 +293,7 @@ std::shared_ptr<ServiceSession> InitiatorService::NewSession(const LoginRecipe& 
     }
     settings.mutual_chap = ChapCredentials{recipe.mutual_name, *secret};
   }
-  settings.isid = Isid{state_->isid_random(), next_isid_qualifier_++};
+  settings.isid = NextIsid();
   const uint64_t number = next_session_++;
   const UniqueId session_id{adapter_unique_, number};
   const UniqueId connection_id{adapter_unique_, number | (uint64_t(1) << 63)};

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/iscsi/common/login_settings.h"
 #include "platform/iscsi/initiator_service/initiator_api.h"
 #include "platform/iscsi/initiator_service/node_state.h"
 #include "platform/os/error.h"
@@ -82,6 +83,10 @@ class InitiatorService {
                                              uint32_t* result);
   void AssignPorts(ServiceSession& session, const std::vector<uint8_t>& luns);
   std::optional<Portal> PortalFor(const std::string& target_name);
+  // With lock_ held: the ISID of a new session, discovery or login. Each gets a qualifier of its
+  // own: a target takes a login with a live session's ISID for that session's reinstatement and
+  // ends the live one.
+  Isid NextIsid();
 
   std::mutex lock_;
   bool running_ = false;

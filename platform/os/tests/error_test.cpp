@@ -73,6 +73,8 @@ TEST(ErrorFromErrno, MapsPosixErrorsToWindowsCodes) {
       {EBADF, kErrorInvalidHandle}, {ECONNREFUSED, kErrorConnectionRefused},
       {ETIMEDOUT, kErrorConnectionTimedOut}, {ECONNRESET, kErrorConnectionReset},
       {EXDEV, kErrorNotSameDevice}, {EPROTO, kErrorGenFailure},
+      // Outside sockets (net.cpp's own), a process or thread the system cannot make now.
+      {EAGAIN, kErrorNoSystemResources},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorFromErrno(c.errno_value), c.code) << c.errno_value;
 }

@@ -31,7 +31,12 @@ TEST(SignalSenderTest, NamesTheSenderTheKernelOrASenderThatIsGone) {
       {Sent(SIGTERM, SI_USER, getpid(), 7),
        "SIGTERM sent by process " + std::to_string(getpid()) + " '" + name + "' of user 7 (its parents: " +
            std::to_string(getppid()) + " '"},
-      {Sent(SIGINT, SI_QUEUE, kNoProcess, 0), "SIGINT sent by process 4194305 of user 0 (gone already)"},
+      {Sent(SIGTERM, SI_TKILL, getpid(), 7), "SIGTERM sent by process " + std::to_string(getpid()) + " '"},
+      // A queued signal's sender wrote its own id and user: they may name another process.
+      {Sent(SIGTERM, SI_QUEUE, getpid(), 7),
+       "SIGTERM queued by a sender that names itself process " + std::to_string(getpid()) + " '" + name + "' of user 7"},
+      {Sent(SIGINT, SI_QUEUE, kNoProcess, 0),
+       "SIGINT queued by a sender that names itself process 4194305 of user 0 (gone already)"},
       {Sent(SIGINT, SI_KERNEL, 0, 0), "SIGINT sent by the kernel"},
       {Sent(SIGRTMIN + 1, SI_USER, kNoProcess, 0), "signal " + std::to_string(SIGRTMIN + 1) + " sent by process"},
   };

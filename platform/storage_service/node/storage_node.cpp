@@ -214,8 +214,10 @@ bool StorageNode::Start(std::string* error) {
   return true;
 }
 
-void StorageNode::Stop(std::string_view cause) {
-  if (log_ && config_ && !cause.empty()) log_->Write(ssc::kLogAlways, "stopping: %s", std::string(cause).c_str());
+void StorageNode::Stop(std::string_view stopping_line) {
+  if (log_ && config_ && !stopping_line.empty()) {
+    log_->Write(ssc::kLogAlways, "%s", std::string(stopping_line).c_str());
+  }
   discovery_.reset();
   if (control_) control_->Stop();
   if (control_ && command_services_) {

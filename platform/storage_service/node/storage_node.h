@@ -103,9 +103,9 @@ class StorageNode final : public ServiceHooks {
   // Brings the node up. False with `error` naming what failed (a folder, the demo, a port); a
   // device plug-in that cannot be loaded is logged and left out.
   bool Start(std::string* error);
-  // Takes the node down; `cause`, when given, is logged first ("stopping: CAUSE"), so the log
-  // says who asked for the stop before the devices close.
-  void Stop(std::string_view cause = {});
+  // Takes the node down; `stopping_line`, when given, is logged first (os::StoppingLine), so the
+  // log says who asked for the stop before the devices close.
+  void Stop(std::string_view stopping_line = {});
 
   // The bound ports; 0 for a listener this node does not run.
   uint16_t control_port() const;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -19,19 +18,12 @@
 #include "platform/os/error.h"
 #include "platform/os/named_objects.h"
 #include "platform/os/option_reader.h"
+#include "platform/os/stop_signals.h"
 #include "platform/vss/agent/shared_block.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
 std::atomic<bool> g_made_abort_event{false};
-os::NamedEvent* g_progress = nullptr;
-
-void OnStop(int) {
-  g_stop = 1;
-  // Wakes the main loop; a store and a futex wake, both safe in a signal handler.
-  if (g_progress) g_progress->Set();
-}
 
 void Fail(const char* what, const char* name, os::ErrorCode error) {
   std::fprintf(stderr, "lumivane-vss-agent: cannot %s '%s': error %u\n", what, name, error);
@@ -100,22 +92,26 @@ int main(int argc, char** argv) {
   vss::WriteBlockWord(block.data(), vss::kMatchBOffset, match_b);
   vss::WriteBlockWord(block.data(), vss::kCommitDelayOffset, delay);
 
-  g_progress = &progress;
-  struct sigaction action {};
-  action.sa_handler = &OnStop;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  // Before the threads, which inherit the mask: the stop reaches the waiting thread alone, which
+  // says who sent it and wakes the main loop.
+  const os::StopSignals stop_signals;
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::fprintf(stderr, "lumivane-vss-agent: %s\n", os::StoppingLine(stop_signals.Wait()).c_str());
+    stop = true;
+    progress.Set();
+  });
   std::thread(&ReadCommands).detach();
 
   std::printf("ready snapshot-id=%u\n", *snapshot_id);
   std::fflush(stdout);
-  while (!g_stop) {
-    if (!progress.Wait(os::kInfinite) || g_stop) continue;
+  while (!stop) {
+    if (!progress.Wait(os::kInfinite) || stop) continue;
     std::printf("progress %u abort-requested=%u\n", vss::ReadBlockWord(block.data(), vss::kProgressOffset),
                 vss::ReadBlockWord(block.data(), vss::kAbortRequestedOffset));
     std::fflush(stdout);
   }
-  g_progress = nullptr;
+  stopper.join();
   os::SharedMemory::Remove(vss::kSharedBlockName);
   os::NamedEvent::Remove(vss::kProgressEventName);
   if (g_made_abort_event) os::NamedEvent::Remove(vss::kAbortEventName);

@@ -13,6 +13,7 @@
 #include "platform/os/named_objects.h"
 #include "platform/vss/agent/shared_block.h"
 #include "tests/support/child_process.h"
+#include "tests/support/stopping_line.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -77,7 +78,12 @@ TEST_F(AgentTest, SharesItsBlockAndPrintsTheProgressTheProviderWrites) {
   EXPECT_EQ(os::NamedEvent::Open(vss::kAbortEventName, &abort), os::kErrorSuccess);
   EXPECT_EQ(abort.owner().mode, 0600u);
 
-  EXPECT_EQ(agent_.Stop(SIGTERM), 0) << agent_.output();
+  // A stop takes away what it made, and its log (standard error) names who sent the stop.
+  ASSERT_TRUE(agent_.Signal(SIGTERM));
+  EXPECT_EQ(agent_.WaitForExit(10000), 0) << agent_.output();
+  EXPECT_NE(agent_.output().find("lumivane-vss-agent: " + test_support::StoppingLineFromHere("SIGTERM")),
+            std::string::npos)
+      << agent_.output();
   for (const char* name : {vss::kProgressEventName, vss::kAbortEventName}) {
     EXPECT_EQ(os::NamedEvent::Open(name, &abort), os::kErrorFileNotFound) << name;
   }

@@ -14,6 +14,7 @@
 #include "platform/os/clock.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
 #include "tests/support/freeze.h"
+#include "tests/support/stopping_line.h"
 
 namespace {
 
@@ -65,6 +66,16 @@ TEST_F(BackupTransportEvents, AnUnaskedEventReachesItsServerAndOtherCodesAreDrop
   EXPECT_EQ(other->GetEvents()->size(), 0u) << "not in the storage: nobody receives for it";
   EXPECT_EQ(elsewhere->GetEvents()->size(), 0u);
   EXPECT_EQ(twin->GetEvents()->size(), 0u) << "only the first holder in storage order";
+}
+
+// A push (SIGUSR1) is no stop; a stop names its sender in the server's log, its standard error.
+TEST_F(BackupTransportEvents, TheServerPushesOnSigusr1AndSaysWhoStoppedIt) {
+  ASSERT_NO_FATAL_FAILURE(Push("", 0));
+  ASSERT_TRUE(server_.Signal(SIGTERM));
+  EXPECT_EQ(server_.WaitForExit(60'000), 0) << server_.output();
+  EXPECT_NE(server_.output().find("lumivane-backup-server: " + test_support::StoppingLineFromHere("SIGTERM")),
+            std::string::npos)
+      << server_.output();
 }
 
 class BackupTransportFaults : public BackupTransportEvents {

@@ -54,7 +54,7 @@ void ProviderFixture::SetUp() {
 }
 
 void ProviderFixture::TearDown() {
-  if (server_ && server_->IsRunning()) {
+  if (server_ && server_->IsStarted()) {
     EXPECT_EQ(server_->Stop(SIGTERM), 0) << "the server unloads the provider and ends cleanly:\n" << server_->output();
   }
   if (service_.IsRunning()) service_.Stop(SIGTERM);

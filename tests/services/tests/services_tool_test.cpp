@@ -2,8 +2,10 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "build_tree_paths.h"
@@ -13,6 +15,7 @@
 #include "platform/os/service_state.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_lines.h"
+#include "tests/support/stopping_line.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -21,6 +24,7 @@ using test_support::ChildProcess;
 
 const std::string kTool = LUMIVANE_BINARY_DIR "/bin/lumivane-services";
 const std::string kProbe = LUMIVANE_BINARY_DIR "/tests/platform_os_service_probe";
+const std::string kHost = LUMIVANE_BINARY_DIR "/bin/lumivane-service-host";
 
 class ServicesToolTest : public ::testing::Test {
  protected:
@@ -176,6 +180,31 @@ TEST_F(ServicesToolTest, AKilledServiceShowsStoppedWithStatus137) {
   ASSERT_EQ(Tool({"stop", "Probe"}).exit_status, 0);
   ASSERT_EQ(os::QueryServiceStatus("Probe", &status), os::kErrorSuccess);
   EXPECT_EQ(status.exit_code, 0u);
+}
+
+// A host stopped from outside passes the stop on to its program and records its end, never
+// leaving the service running without its host; its log names who sent the stop. The host is
+// started as the service manager starts it, its standard error on the service's log.
+TEST_F(ServicesToolTest, AStoppedHostStopsItsProgramAndSaysWhoStoppedIt) {
+  ASSERT_EQ(Tool({"create", "Probe", kProbe}).exit_status, 0);
+  const std::string log = os::ServiceLogPath("Probe");
+  const std::size_t from = test_support::FileLength(log);
+  ChildProcess host;
+  std::string error;
+  ASSERT_TRUE(host.Start("/bin/sh", {"-c", "exec '" + kHost + "' Probe 2>>'" + log + "'"}, &error)) << error;
+  const std::optional<std::string> started = host.WaitForLine("started ", 30000);
+  ASSERT_TRUE(started) << host.output();
+  const std::unique_ptr<os::Process> program = Watch(std::stoi(started->substr(std::strlen("started "))));
+  ASSERT_NE(program, nullptr);
+  ASSERT_TRUE(test_support::WaitForLineInFile(log, "ready ", from, 30000)) << Log("Probe");
+  ASSERT_TRUE(host.Signal(SIGTERM));
+  EXPECT_EQ(host.WaitForExit(30000), 0) << host.output();
+  EXPECT_TRUE(program->HasEnded());
+  EXPECT_NE(Log("Probe").find("lumivane-service-host: " + test_support::StoppingLineFromHere("SIGTERM")),
+            std::string::npos)
+      << Log("Probe");
+  EXPECT_TRUE(Log("Probe").ends_with("stopping\n")) << Log("Probe");
+  EXPECT_EQ(Tool({"list"}).output, "Probe\tstopped\t0\n");
 }
 
 TEST_F(ServicesToolTest, AServiceThatIgnoresSigtermIsKilledAtItsTimeOut) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "build_tree_paths.h"
@@ -40,6 +42,29 @@ TEST(ChildProcessTest, WaitForExitLeavesARunningProgramRunning) {
   EXPECT_FALSE(child.WriteInput("x")) << "started without an input pipe";
   EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
   EXPECT_EQ(child.Stop(SIGKILL), -1);
+}
+
+// A child that ended by itself reads as gone before anyone waits for it, so a check that a
+// server still runs catches its crash; its exit status stays for the wait, and the object
+// starts a new run.
+TEST(ChildProcessTest, AChildThatEndedIsNotRunningBeforeItIsWaitedFor) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start(kProbe, {"--copy-input"}, &error, ChildProcess::Input::kPipe)) << error;
+  ASSERT_TRUE(child.WaitForLine("ready ", 30'000)) << child.output();
+  const pid_t pid = child.pid();
+  child.CloseInput();
+  // Its end, learnt without reaping it (or after the reaper did: then it is no child any more).
+  siginfo_t ended{};
+  ASSERT_TRUE(waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) == 0 || errno == ECHILD);
+  EXPECT_FALSE(child.IsRunning());
+  EXPECT_EQ(child.pid(), -1);
+  EXPECT_FALSE(child.Signal(SIGTERM));
+  EXPECT_EQ(child.WaitForExit(0), 0);
+  ASSERT_TRUE(child.Start(kProbe, {}, &error)) << error;
+  ASSERT_TRUE(child.WaitForLine("ready ", 30'000)) << child.output();
+  EXPECT_TRUE(child.IsRunning());
+  EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
 }
 
 // A child a test freezes (SIGSTOP) is a stopped job of whatever process group it is in: in the

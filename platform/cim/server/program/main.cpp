@@ -34,6 +34,7 @@
 #include "platform/cim/server/user_store.h"
 #include "platform/os/host.h"
 #include "platform/os/option_reader.h"
+#include "platform/os/stop_signals.h"
 
 namespace {
 
@@ -96,12 +97,8 @@ int main(int argc, char** argv) {
   cimserver::Namespace_Table namespaces;
   if (!namespaces.load(o.home + "/" + cimserver::kNamespaceTableFile, &error)) return fail(error);
 
-  // Every thread made from here on inherits this mask; the main thread takes the signals.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Every thread made from here on inherits the mask; the main thread takes the signals.
+  const os::StopSignals stop_signals;
   signal(SIGPIPE, SIG_IGN);
 
   // The server's home, as the module's configuration and log expect to find it.
@@ -159,8 +156,8 @@ int main(int argc, char** argv) {
   std::printf("ready http=%d https=%d\n", http_port >= 0 ? server.http_port() : 0, tls ? server.https_port() : 0);
   std::fflush(stdout);
 
-  int signal_number = 0;
-  sigwait(&stop_signals, &signal_number);
+  std::fprintf(stderr, "lumivane-cim-server: %s\n", os::StoppingLine(stop_signals.Wait()).c_str());
+  std::fflush(stderr);
   if (!server.stop()) {
     // A provider still runs a request: unloading it would pull its code from under it.
     std::fprintf(stderr, "lumivane-cim-server: requests still running after the shutdown grace of %d s "

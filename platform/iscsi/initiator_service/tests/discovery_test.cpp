@@ -1,8 +1,11 @@
 // SendTargets discovery through send-target portals, static targets, what the service reports
 // of them, and the list protocol that asks for more room.
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "platform/iscsi/initiator_service/tests/service_fixture.h"
+#include "platform/os/net.h"
 
 namespace initiator::service {
 namespace {
@@ -69,6 +72,42 @@ TEST_F(ServiceTest, DiscoveryFailuresAndUnknownTargetsAreReported) {
   char buffer[64];
   EXPECT_EQ(library_.GetTargetInformation(testing::kOpenTarget, nullptr, kTargetAlias, &size, buffer),
             os::kErrorNotFound);
+}
+
+// Each discovery session logs in with an ISID of its own, as each login does: a target takes a
+// login with a live session's ISID for that session's reinstatement, so two discoveries at once
+// (a refresh beside an added portal) would end each other. A listener that keeps the ISID of
+// the first request of each connection (bytes 8 to 13) and closes it stands in for the target,
+// which tells no test the ISID of a discovery session.
+TEST_F(ServiceTest, EachDiscoveryLogsInWithAnIsidOfItsOwn) {
+  StartService();
+  os::Socket listener;
+  ASSERT_EQ(listener.Create(os::SocketKind::kStream), os::kErrorSuccess);
+  ASSERT_EQ(listener.Listen(*os::ParseIpv4("127.0.0.1"), 0, 4), os::kErrorSuccess);
+  std::vector<std::vector<uint8_t>> isids;
+  std::thread recorder([&] {
+    for (int n = 0; n < 2 && listener.WaitReadable(30000) == os::ReadWait::kReadable; ++n) {
+      os::Socket connection;
+      if (listener.Accept(&connection) != os::kErrorSuccess) return;
+      uint8_t header[48];
+      size_t got = 0;
+      while (got < sizeof header) {
+        const long count = connection.Receive(header + got, sizeof header - got);
+        if (count <= 0) break;
+        got += size_t(count);
+      }
+      if (got == sizeof header) isids.emplace_back(header + 8, header + 14);
+    }
+  });
+  const TargetPortal portal = Portal(listener.LocalPort());
+  for (int n = 0; n < 2; ++n) {
+    EXPECT_NE(library_.AddSendTargetPortal(nullptr, kAllInitiatorPorts, nullptr, 0, &portal), 0u);
+  }
+  recorder.join();
+  ASSERT_EQ(isids.size(), 2u);
+  EXPECT_NE(isids[0], isids[1]);
+  EXPECT_EQ(isids[0][0], 0x80);
+  EXPECT_TRUE(std::equal(isids[0].begin(), isids[0].begin() + 4, isids[1].begin())) << "the node's own part";
 }
 
 TEST_F(ServiceTest, StaticTargetsAreKnownWithoutDiscovery) {

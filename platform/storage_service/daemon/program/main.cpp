@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -13,7 +12,7 @@
 #include "platform/os/idle_memory_trim.h"
 #include "platform/os/large_block_return.h"
 #include "platform/os/open_file_limit.h"
-#include "platform/os/signal_sender.h"
+#include "platform/os/stop_signals.h"
 #include "platform/storage_service/node/storage_node.h"
 
 int main(int argc, char** argv) {
@@ -24,12 +23,8 @@ int main(int argc, char** argv) {
   // A fault leaves its stack in the node's log folder (beside the service log, listed with
   // it), and on standard error.
   os::InstallCrashReport(settings.data_folder + "/logs/crash.log");
-  // Every thread inherits this mask, so the signals reach sigwait below and nothing else.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Before the node's threads, which inherit the mask: the stop reaches the wait below alone.
+  const os::StopSignals stop_signals;
   signal(SIGPIPE, SIG_IGN);  // a peer that goes away is an error on its socket, not a signal
   // The node's disks, their headers, snapshots and logs are its clients' data: what it makes is
   // its own user's alone, whatever mask it was started with.
@@ -57,14 +52,10 @@ int main(int argc, char** argv) {
 
   // Between the stop signals' checks, a node gone quiet gives back what its bursts left.
   constexpr std::chrono::seconds kTrimCheckPeriod(5);
-  const timespec period{kTrimCheckPeriod.count(), 0};
   os::IdleMemoryTrim trim;
-  siginfo_t stop{};
-  while (sigtimedwait(&stop_signals, &stop, &period) < 0) {
-    if (errno == EAGAIN) trim.Note(os::ProcessCpuTime(), kTrimCheckPeriod);
-  }
-  // Read at once, while the sender (a kill that ends right after) may still be there to name.
-  node.Stop(os::SignalSenderText(stop));
+  std::optional<siginfo_t> stop;
+  while (!(stop = stop_signals.WaitFor(kTrimCheckPeriod))) trim.Note(os::ProcessCpuTime(), kTrimCheckPeriod);
+  node.Stop(os::StoppingLine(*stop));
   std::printf("stopped\n");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/storage_service/e2e/tests/daemon_process.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/wire/discovery/lan_discovery_datagram.h"
+#include "tests/support/stopping_line.h"
 
 namespace storage_service::e2e {
 namespace {
@@ -32,24 +33,10 @@ std::string ReadGreeting(uint16_t port) {
   return received;
 }
 
-// The log line in which the service says who stopped it, from "stopping: " to the line's end.
+// The log line in which the service says who stopped it.
 std::string StopCause(const std::string& data_folder) {
   std::ifstream log(data_folder + "/logs/service.log");
-  std::string line, cause;
-  while (std::getline(log, line)) {
-    if (const size_t at = line.find("stopping: "); at != std::string::npos) cause = line.substr(at);
-  }
-  return cause;
-}
-
-// What the service logs of a stop signal this test process sent: the sender named with its
-// name, its user and the first of its parents.
-std::string StopCauseFromHere(const std::string& signal) {
-  std::ifstream comm("/proc/self/comm");
-  std::string name;
-  std::getline(comm, name);
-  return "stopping: " + signal + " sent by process " + std::to_string(getpid()) + " '" + name + "' of user " +
-         std::to_string(getuid()) + " (its parents: " + std::to_string(getppid()) + " '";
+  return test_support::StoppingLineIn(std::string(std::istreambuf_iterator<char>(log), {}));
 }
 
 TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
@@ -69,7 +56,8 @@ TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
   EXPECT_EQ(daemon.WaitForLine("demo "), "demo target=iqn.2026-12.local.lumivane:demo lun=0");
   EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
   EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
-  EXPECT_TRUE(StopCause(folder.path()).starts_with(StopCauseFromHere("SIGTERM"))) << StopCause(folder.path());
+  EXPECT_TRUE(StopCause(folder.path()).starts_with(test_support::StoppingLineFromHere("SIGTERM")))
+      << StopCause(folder.path());
   EXPECT_TRUE(std::filesystem::exists(folder.path() + "/volumes/C/demo.img"));
   EXPECT_EQ(std::filesystem::file_size(folder.path() + "/volumes/C/demo.img"), 8u << 20);
 }
@@ -104,7 +92,8 @@ TEST(DaemonTest, KeepsItsDataAcrossRestartsAndStopsOnInterrupt) {
   // SIGINT (Ctrl-C) stops the daemon as cleanly as SIGTERM.
   EXPECT_EQ(daemon.Stop(SIGINT), 0) << daemon.output();
   EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
-  EXPECT_TRUE(StopCause(folder.path()).starts_with(StopCauseFromHere("SIGINT"))) << StopCause(folder.path());
+  EXPECT_TRUE(StopCause(folder.path()).starts_with(test_support::StoppingLineFromHere("SIGINT")))
+      << StopCause(folder.path());
 }
 
 TEST(DaemonTest, AnswersLanDiscoveryOnlyWithItsDiscoveryPort) {

@@ -46,7 +46,7 @@ class ImageSnapshotsDaemonTest : public ::testing::Test {
   void TearDown() override {
     session_.reset();
     LumivaneFacade::Shutdown();
-    if (nodes_.node(1).process.IsRunning()) {
+    if (nodes_.node(1).process.IsStarted()) {
       EXPECT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
     }
   }

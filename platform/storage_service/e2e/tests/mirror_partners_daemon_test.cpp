@@ -35,7 +35,7 @@ class MirrorPartnersDaemonTest : public ::testing::Test {
   void TearDown() override {
     LumivaneFacade::Shutdown();
     for (size_t n = 1; n <= 2; ++n) {
-      if (nodes_.node(n).process.IsRunning()) {
+      if (nodes_.node(n).process.IsStarted()) {
         EXPECT_EQ(nodes_.Stop(n), 0) << nodes_.node(n).process.output();
       }
     }

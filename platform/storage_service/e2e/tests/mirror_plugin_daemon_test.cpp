@@ -49,7 +49,7 @@ class MirrorPluginDaemonTest : public ::testing::Test {
   }
   void TearDown() override {
     LumivaneFacade::Shutdown();
-    if (nodes_.node(1).process.IsRunning()) {
+    if (nodes_.node(1).process.IsStarted()) {
       EXPECT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
     }
   }

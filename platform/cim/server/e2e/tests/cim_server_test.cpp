@@ -26,6 +26,7 @@
 #include "platform/os/tests/hostile_clients.h"
 #include "platform/os/tests/temp_folder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/stopping_line.h"
 
 namespace cimtest {
 namespace {
@@ -266,6 +267,17 @@ TEST_F(CimServerTest, AuthenticationCanBeSwitchedOff) {
   start("enableAuthentication=false\nenableHttpsConnection=false\n");
   EXPECT_EQ(wbemcli({"ein", url("http", http_port_, false) + ":LVTEST_System"}),
             "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+// The server's log (its standard error) names the process that stopped it.
+TEST_F(CimServerTest, SaysWhoStoppedIt) {
+  start("enableHttpsConnection=false\n");
+  ASSERT_TRUE(server_->Signal(SIGTERM));
+  EXPECT_EQ(server_->WaitForExit(60'000), 0) << server_->output();
+  EXPECT_NE(server_->output().find("lumivane-cim-server: " + test_support::StoppingLineFromHere("SIGTERM")),
+            std::string::npos)
+      << server_->output();
+  server_.reset();
 }
 
 TEST_F(CimServerTest, HttpsServesWithTheConfiguredCertificate) {
