@@ -62,6 +62,10 @@ class ControlConnection {
   bool IsFinished() const { return finished_.load(); }
 
  private:
+  // The greeting, then the commands and their replies, until the session ends.
+  void Serve();
+  // The reply to one command; a command that runs out of memory is answered as failed.
+  ControlReply Answer(ControlSession& session, const std::string& command);
   // The next command line, or nullopt when the client closed or the connection failed.
   std::optional<std::string> ReadCommand();
   // Before the login: bounds the next receive and send by the time left to log in; false
