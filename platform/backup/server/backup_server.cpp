@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <system_error>
 
 #include "platform/backup/server/records.h"
 
@@ -140,7 +141,7 @@ bool BackupServer::Start(std::string* error) {
   socklen_t length = sizeof address;
   if (listener_ < 0 ||
       bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 16) != 0 ||
+      listen(listener_, kBacklog) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     *error = "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.port) +
              ": " + std::strerror(errno);
@@ -181,7 +182,7 @@ void BackupServer::Accept() {
     setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     std::lock_guard<std::mutex> hold(lock_);
     ReapEnded();
-    if (stopping_ || clients_.size() >= kMaxClients) {
+    if (stopping_ || !MakeRoom()) {
       close(s);
       if (stopping_) return;
       continue;
@@ -189,8 +190,29 @@ void BackupServer::Accept() {
     Client& client = clients_.emplace_back();
     client.socket = s;
     client.session = nextSession_++;
-    client.thread = std::thread(&BackupServer::Serve, this, std::ref(client));
+    try {
+      client.thread = std::thread(&BackupServer::Serve, this, std::ref(client));
+    } catch (const std::system_error&) {
+      // No thread left on the machine: this newcomer is refused, the others are served on.
+      close(s);
+      clients_.pop_back();
+    }
   }
+}
+
+bool BackupServer::MakeRoom() {
+  std::size_t serving = 0;
+  Client* oldestWaiting = nullptr;
+  for (Client& client : clients_) {
+    if (client.done || client.gaveWay) continue;
+    ++serving;
+    if (!client.loggedIn && oldestWaiting == nullptr) oldestWaiting = &client;
+  }
+  if (serving < kMaxClients) return true;
+  if (oldestWaiting == nullptr) return false;
+  oldestWaiting->gaveWay = true;
+  shutdown(oldestWaiting->socket, SHUT_RDWR);
+  return true;
 }
 
 void BackupServer::ReapEnded() {
@@ -206,8 +228,8 @@ void BackupServer::ReapEnded() {
 }
 
 void BackupServer::Serve(Client& client) {
-  while (std::optional<backup_transport::Frame> command =
-             backup_transport::ReadFrame(client.socket)) {
+  while (std::optional<backup_transport::Frame> command = backup_transport::ReadFrame(
+             client.socket, client.loggedIn ? backup_transport::kMaxPayload : kMaxPreLoginPayload)) {
     Answer(client, *command);
   }
   shutdown(client.socket, SHUT_RDWR);
@@ -245,7 +267,12 @@ void BackupServer::Answer(Client& client, const backup_transport::Frame& command
       reply(kStatusMessage, Status(1, kNotLoggedIn, "wrong login or password"));
       return;
     }
-    client.loggedIn = true;
+    {
+      // A connection that gave way to a newcomer stays out, however far its login had come.
+      std::lock_guard<std::mutex> hold(lock_);
+      if (client.gaveWay) return;
+      client.loggedIn = true;
+    }
     send(kServerId, client.session, kAccepted, {});
     return;
   }
