@@ -14,11 +14,12 @@ namespace storage_service::control {
 
 ControlConnection::ControlConnection(os::Socket socket, const CommandTable& table,
                                      ControlAccounts& accounts, const ControlSettings& settings,
-                                     std::function<bool(std::string* why)> loggedIn)
+                                     GuessPacing& loginPacing, std::function<bool(std::string* why)> loggedIn)
     : socket_(std::move(socket)),
       table_(table),
       accounts_(accounts),
       settings_(settings),
+      loginPacing_(loginPacing),
       random_(NewCryptoProvider()),
       peer_(os::FormatIpv4(socket_.PeerAddress())),
       loginDeadline_(std::chrono::steady_clock::now() + settings.loginTimeLimit),
@@ -77,7 +78,7 @@ ControlReply ControlConnection::Answer(ControlSession& session, const std::strin
 }
 
 void ControlConnection::Serve() {
-  ControlSession session{accounts_, *random_, socket_.PeerAddress()};
+  ControlSession session{accounts_, *random_, socket_.PeerAddress(), &loginPacing_};
   if (BoundByLoginDeadline() && SendText(settings_.greeting + "\r\n\r\n")) {
     while (auto command = ReadCommand()) {
       const ControlReply reply = Answer(session, *command);

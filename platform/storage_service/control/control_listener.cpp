@@ -159,7 +159,7 @@ void ControlListener::Admit(os::Socket client) {
   std::string refusal;
   try {
     auto connection = std::make_shared<ControlConnection>(
-        std::move(client), table_, *accounts_, settings_,
+        std::move(client), table_, *accounts_, settings_, loginPacing_,
         [this, id](std::string* why) { return admission_.LogIn(id, why); });
     admitted.push_back({connection, std::thread(), id});
     admitted.back().thread = std::thread([this, connection] {

@@ -52,7 +52,7 @@ void ConnectionHandle::Unbind() {
 }
 
 bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry, ChapGuessPacing& pacing,
+                       SessionRegistry& registry, GuessPacing& pacing,
                        std::shared_ptr<ConnectionHandle> handle, std::function<void()> ended) {
   std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry, pacing));
   connection->handle_ = std::move(handle);
@@ -79,7 +79,7 @@ bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings&
 }
 
 Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry, ChapGuessPacing& pacing)
+                       SessionRegistry& registry, GuessPacing& pacing)
     : catalogue_(catalogue),
       settings_(settings),
       registry_(registry),

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/storage_service/admission/connection_admission.h"
-#include "platform/storage_service/iscsi/chap_guess_pacing.h"
+#include "platform/storage_service/admission/guess_pacing.h"
 #include "platform/storage_service/iscsi/connection.h"
 #include "platform/storage_service/iscsi/session_registry.h"
 #include "platform/storage_service/iscsi/target_engine.h"
@@ -48,7 +48,7 @@ class Listener {
   const EngineSettings& settings_;
   TcpListenSocket socket_;
   SessionRegistry registry_;
-  ChapGuessPacing chap_pacing_;  // of every connection's CHAP answers
+  GuessPacing chap_pacing_;  // of every connection's CHAP answers
   std::thread accepting_;
   ConnectionAdmission admission_;
   std::mutex slots_mutex_;  // guards the members below
