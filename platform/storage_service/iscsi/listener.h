@@ -37,6 +37,9 @@ class Listener {
 
  private:
   void AcceptLoop();
+  // Serves the accepted socket on a connection of its own, or refuses it (closed, and logged
+  // unless memory ran out).
+  void Admit(int fd);
   // The handle of a connection admitted from `peer` (the one that gives way to it closed), or
   // null with `why` when its address's cap is reached.
   std::shared_ptr<ConnectionHandle> TakeSlot(const std::string& peer, ConnectionAdmission::Id* id,

@@ -1,7 +1,8 @@
-// The daemon running out of memory in its own code while it answers the control protocol: the
-// failing allocator is preloaded into it and armed by SIGUSR2, failing the first allocation of a
-// command's path, then the second, and so on. The command that ran out is answered as failed,
-// or its connection is closed; the daemon goes on, and a client that comes next is served.
+// The daemon running out of memory in its own code while it answers the control protocol and
+// iSCSI: the failing allocator is preloaded into it and armed by SIGUSR2, failing the first
+// allocation of a command's or a login's path, then the second, and so on. The command that ran
+// out is answered as failed, or its connection is closed; the daemon goes on, and a client that
+// comes next is served.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,15 +11,17 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "build_tree_paths.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
 
 namespace {
 
 using storage_service::e2e::LogInToNode;
 
-class ControlOutOfMemoryTest : public ::testing::Test {
+class OutOfMemoryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
   void SetUp() override {
@@ -74,7 +77,7 @@ class ControlOutOfMemoryTest : public ::testing::Test {
 // Each command's first allocation fails, then its second, and so on until the command's whole
 // path has been through: the command that ran out is answered as failed or its connection is
 // closed, and the daemon serves the next client.
-TEST_F(ControlOutOfMemoryTest, ACommandThatRunsOutFailsAloneAndTheNextClientIsServed) {
+TEST_F(OutOfMemoryTest, ACommandThatRunsOutFailsAloneAndTheNextClientIsServed) {
   const char* const lines[] = {
       "list -what:\"targets\"",
       "list -what:\"serverinfo\"",
@@ -105,7 +108,7 @@ TEST_F(ControlOutOfMemoryTest, ACommandThatRunsOutFailsAloneAndTheNextClientIsSe
 
 // A connection accepted and logging in while an allocation fails is refused or closed, and the
 // daemon takes the next one.
-TEST_F(ControlOutOfMemoryTest, AConnectionThatRunsOutIsRefusedAloneAndTheNextClientIsServed) {
+TEST_F(OutOfMemoryTest, AConnectionThatRunsOutIsRefusedAloneAndTheNextClientIsServed) {
   const std::string password = storage_service::testing::ReadControlPassword(nodes_.node(1).data_folder);
   bool path_through = false;
   for (int round = 0; round < 400 && !path_through; ++round) {
@@ -118,6 +121,35 @@ TEST_F(ControlOutOfMemoryTest, AConnectionThatRunsOutIsRefusedAloneAndTheNextCli
     ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
     if (path_through) EXPECT_TRUE(logged_in) << what;
     ASSERT_NO_FATAL_FAILURE(ExpectNextClientServed(what));
+  }
+  EXPECT_TRUE(path_through);
+}
+
+// An initiator's login, READ and WRITE while an allocation fails end that session at most: the
+// daemon goes on, and the next initiator logs in and reads.
+TEST_F(OutOfMemoryTest, AnIscsiSessionThatRunsOutEndsAloneAndTheNextInitiatorIsServed) {
+  using storage_service::testing::LoggedInAt;
+  const test_support::StorageNode& node = nodes_.node(1);
+  bool path_through = false;
+  for (int round = 0; round < 400 && !path_through; ++round) {
+    const std::string what = "iSCSI failing allocation " + std::to_string(round);
+    ASSERT_NO_FATAL_FAILURE(Arm(round));
+    bool served = false;
+    if (auto session = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:oom")) {
+      std::vector<unsigned char> block(512, 0x5a);
+      iscsi_context* context = session.get();
+      served = storage_service::testing::Reads(context) &&
+               storage_service::testing::EndedGood(
+                   storage_service::testing::RunToEnd(context, [&](iscsi_command_cb done, void* end) {
+                     return iscsi_write10_task(context, 0, 0, block.data(), 512, 512, 0, 0, 0, 0, 0, done, end);
+                   }));
+    }
+    path_through = !Disarm();
+    ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
+    if (path_through) EXPECT_TRUE(served) << what;
+    auto next = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:next");
+    ASSERT_TRUE(next) << what;
+    EXPECT_TRUE(storage_service::testing::Reads(next.get())) << what;
   }
   EXPECT_TRUE(path_through);
 }
