@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -187,16 +188,21 @@ void BackupServer::Accept() {
       if (stopping_) return;
       continue;
     }
-    Client& client = clients_.emplace_back();
-    client.socket = s;
-    client.session = nextSession_++;
+    // No thread or memory left for this newcomer: it is refused, the others are served on.
+    std::list<Client> admitted;
     try {
+      Client& client = admitted.emplace_back();
+      client.socket = s;
+      client.session = nextSession_++;
       client.thread = std::thread(&BackupServer::Serve, this, std::ref(client));
     } catch (const std::system_error&) {
-      // No thread left on the machine: this newcomer is refused, the others are served on.
-      close(s);
-      clients_.pop_back();
+    } catch (const std::bad_alloc&) {
     }
+    if (admitted.empty() || !admitted.back().thread.joinable()) {
+      close(s);
+      continue;
+    }
+    clients_.splice(clients_.end(), admitted);
   }
 }
 
@@ -228,9 +234,14 @@ void BackupServer::ReapEnded() {
 }
 
 void BackupServer::Serve(Client& client) {
-  while (std::optional<backup_transport::Frame> command = backup_transport::ReadFrame(
-             client.socket, client.loggedIn ? backup_transport::kMaxPayload : kMaxPreLoginPayload)) {
-    Answer(client, *command);
+  // Memory that runs out in this connection's work ends this connection, never the server: an
+  // exception that left the thread would end the process.
+  try {
+    while (std::optional<backup_transport::Frame> command = backup_transport::ReadFrame(
+               client.socket, client.loggedIn ? backup_transport::kMaxPayload : kMaxPreLoginPayload)) {
+      Answer(client, *command);
+    }
+  } catch (const std::bad_alloc&) {
   }
   shutdown(client.socket, SHUT_RDWR);
   client.done = true;

@@ -1,10 +1,11 @@
 // The local backup server against clients that connect and never log in, from loopback as an
 // outsider would: idle connections filling every place, and frames that declare more payload
-// than they send. A client that logs in is served all the same, and the server holds no memory
-// for what a stranger only declared.
+// than they send; and running out of memory while it serves. A client that logs in is served all
+// the same, and the server holds no memory for what a stranger only declared.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/backup/frame.h"
 #include "platform/os/tests/hostile_clients.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
+#include "tests/support/preloaded_allocation_failure.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr uint32_t kPing = 0x2001;
 constexpr uint32_t kEcho = 0x2002;
 constexpr uint32_t kLogin = 0x3002;
 constexpr uint32_t kAccepted = 0x3003;
+constexpr uint32_t kGetVersion = 0x5003;
+constexpr uint32_t kVersion = 0x5004;
 constexpr std::size_t kPlaces = 64;  // the connections the server serves at once
 
 class BackupServerLimits : public BackupTransportTest {
@@ -112,6 +116,44 @@ TEST_F(BackupServerLimits, APayloadDeclaredBeforeALoginHoldsNoMemory) {
   EXPECT_LT(grownKiB, 64 * 1024) << "16 strangers' declared 64 MiB each grew the server by that much";
   const SharedPtr<BackupServer> console = LoggedIn();
   EXPECT_EQ(BackupFacade::Ping(console, false, Fresh()), 0);
+}
+
+class BackupServerOutOfMemory : public BackupServerLimits {
+ protected:
+  void SetUp() override {
+    BackupTransportTest::SetUp();
+    test_support::PreloadedAllocationFailure preloaded;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+};
+
+// The server's first allocation on a client's path (its accept, login, ping and version) fails,
+// then its second, and so on: that client is refused or closed at most, the server goes on, a
+// console logged in before is answered and a client that comes next logs in.
+TEST_F(BackupServerOutOfMemory, AClientThatRunsOutEndsAloneAndTheNextIsServed) {
+  const SharedPtr<BackupServer> console = LoggedIn();
+  bool path_through = false;
+  for (int round = 0; round < 200 && !path_through; ++round) {
+    const std::string what = "failing allocation " + std::to_string(round);
+    std::string error;
+    ASSERT_TRUE(test_support::ArmAllocationFailure(server_, round, &error)) << error;
+    LoopbackClient client = Connect();
+    const bool served = client.Send(Frame(kLogin, 608, LoginPayload())) &&
+                        client.ReceiveThrough(Code(kAccepted)).size() == backup_transport::kHeaderSize &&
+                        client.Send(Frame(kPing, 0)) &&
+                        client.ReceiveThrough(Code(kEcho)).size() == backup_transport::kHeaderSize &&
+                        client.Send(Frame(kGetVersion, 0)) && !client.ReceiveThrough(Code(kVersion)).empty();
+    const std::optional<bool> failed = test_support::DisarmAllocationFailure(server_);
+    ASSERT_TRUE(failed) << what << ":\n" << server_.output();
+    ASSERT_TRUE(server_.IsRunning()) << what << ":\n" << server_.output();
+    path_through = !*failed;
+    if (path_through) EXPECT_TRUE(served) << what;
+    EXPECT_EQ(BackupFacade::Ping(console, false, Fresh()), 0) << what;
+    LoopbackClient next = Connect();
+    ASSERT_TRUE(next.Send(Frame(kLogin, 608, LoginPayload()))) << what;
+    EXPECT_EQ(next.ReceiveThrough(Code(kAccepted)).size(), backup_transport::kHeaderSize) << what;
+  }
+  EXPECT_TRUE(path_through);
 }
 
 }  // namespace

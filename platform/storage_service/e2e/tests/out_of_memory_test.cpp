@@ -4,8 +4,6 @@
 // out is answered as failed, or its connection is closed; the daemon goes on, and a client that
 // comes next is served.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -13,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "build_tree_paths.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
+#include "tests/support/preloaded_allocation_failure.h"
 
 namespace {
 
@@ -26,12 +24,12 @@ class OutOfMemoryTest : public ::testing::Test {
   static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    setenv("LD_PRELOAD", LUMIVANE_BINARY_DIR "/lib/lumivane-failing-allocation.so", 1);
-    setenv("LUMIVANE_FAIL_ALLOCATION_ON_SIGNAL", "1", 1);
     std::string error;
-    const bool started = nodes_.StartAll(&error);
-    unsetenv("LD_PRELOAD");
-    unsetenv("LUMIVANE_FAIL_ALLOCATION_ON_SIGNAL");
+    bool started = false;
+    {
+      test_support::PreloadedAllocationFailure preloaded;
+      started = nodes_.StartAll(&error);
+    }
     ASSERT_TRUE(started) << error;
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
@@ -40,15 +38,14 @@ class OutOfMemoryTest : public ::testing::Test {
 
   // Fails the daemon's allocation after `skip` of them, once it has taken the signal.
   void Arm(int skip) {
-    ASSERT_TRUE(daemon().Queue(SIGUSR2, skip));
-    ASSERT_TRUE(daemon().WaitForLine("failing allocation armed", 10000)) << daemon().output();
+    std::string error;
+    ASSERT_TRUE(test_support::ArmAllocationFailure(daemon(), skip, &error)) << error;
   }
   // Disarms the failure; whether it happened.
   bool Disarm() {
-    EXPECT_TRUE(daemon().Queue(SIGUSR2, -1));
-    const std::optional<std::string> said = daemon().WaitForLine("failing allocation disarmed: ", 10000);
-    EXPECT_TRUE(said) << daemon().output();
-    return said && said->ends_with("failed");
+    const std::optional<bool> failed = test_support::DisarmAllocationFailure(daemon());
+    EXPECT_TRUE(failed) << daemon().output();
+    return failed.value_or(false);
   }
 
   // The reply to `line` on the logged-in connection to `host`; "" when the connection closed.
