@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace backup_transport {
@@ -55,18 +56,25 @@ bool WriteFrame(int socket, uint32_t sender, uint32_t addressee, uint32_t contex
          WriteAll(socket, static_cast<const uint8_t*>(payload), size);
 }
 
-std::optional<Frame> ReadFrame(int socket) {
+std::optional<Frame> ReadFrame(int socket, uint32_t maxPayload) {
   uint8_t header[kHeaderSize];
   if (!ReadAll(socket, header, kHeaderSize)) return std::nullopt;
   const uint32_t size = Get(header);
-  if (size > kMaxPayload) return std::nullopt;
+  if (size > maxPayload) return std::nullopt;
   Frame frame;
   frame.sender = Get(header + 4);
   frame.addressee = Get(header + 8);
   frame.context = Get(header + 12);
   frame.code = Get(header + 16);
-  frame.payload.resize(size);
-  if (!ReadAll(socket, frame.payload.data(), size)) return std::nullopt;
+  // A piece at a time: a peer that declares a large payload and sends little of it makes the
+  // reader hold no more than it sent.
+  constexpr std::size_t kPiece = 1u << 20;
+  while (frame.payload.size() < size) {
+    const std::size_t at = frame.payload.size();
+    const std::size_t piece = std::min<std::size_t>(kPiece, size - at);
+    frame.payload.resize(at + piece);
+    if (!ReadAll(socket, frame.payload.data() + at, piece)) return std::nullopt;
+  }
   return frame;
 }
 

@@ -30,7 +30,7 @@ void PutLittleEndian(uint8_t* to, uint64_t value, std::size_t count);
 bool WriteFrame(int socket, uint32_t sender, uint32_t addressee, uint32_t context, uint32_t code,
                 const void* payload, uint32_t size);
 // The next whole frame; none at the end of the stream, on an error or for a payload beyond
-// kMaxPayload.
-std::optional<Frame> ReadFrame(int socket);
+// `maxPayload`. The payload is held as its bytes arrive, never from the size a header declares.
+std::optional<Frame> ReadFrame(int socket, uint32_t maxPayload = kMaxPayload);
 
 }  // namespace backup_transport

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "platform/backup/server/records.h"
 
@@ -140,7 +142,7 @@ bool BackupServer::Start(std::string* error) {
   socklen_t length = sizeof address;
   if (listener_ < 0 ||
       bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 16) != 0 ||
+      listen(listener_, kBacklog) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     *error = "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.port) +
              ": " + std::strerror(errno);
@@ -181,16 +183,42 @@ void BackupServer::Accept() {
     setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     std::lock_guard<std::mutex> hold(lock_);
     ReapEnded();
-    if (stopping_ || clients_.size() >= kMaxClients) {
+    if (stopping_ || !MakeRoom()) {
       close(s);
       if (stopping_) return;
       continue;
     }
-    Client& client = clients_.emplace_back();
-    client.socket = s;
-    client.session = nextSession_++;
-    client.thread = std::thread(&BackupServer::Serve, this, std::ref(client));
+    // No thread or memory left for this newcomer: it is refused, the others are served on.
+    std::list<Client> admitted;
+    try {
+      Client& client = admitted.emplace_back();
+      client.socket = s;
+      client.session = nextSession_++;
+      client.thread = std::thread(&BackupServer::Serve, this, std::ref(client));
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (admitted.empty() || !admitted.back().thread.joinable()) {
+      close(s);
+      continue;
+    }
+    clients_.splice(clients_.end(), admitted);
   }
+}
+
+bool BackupServer::MakeRoom() {
+  std::size_t serving = 0;
+  Client* oldestWaiting = nullptr;
+  for (Client& client : clients_) {
+    if (client.done || client.gaveWay) continue;
+    ++serving;
+    if (!client.loggedIn && oldestWaiting == nullptr) oldestWaiting = &client;
+  }
+  if (serving < kMaxClients) return true;
+  if (oldestWaiting == nullptr) return false;
+  oldestWaiting->gaveWay = true;
+  shutdown(oldestWaiting->socket, SHUT_RDWR);
+  return true;
 }
 
 void BackupServer::ReapEnded() {
@@ -206,9 +234,14 @@ void BackupServer::ReapEnded() {
 }
 
 void BackupServer::Serve(Client& client) {
-  while (std::optional<backup_transport::Frame> command =
-             backup_transport::ReadFrame(client.socket)) {
-    Answer(client, *command);
+  // Memory that runs out in this connection's work ends this connection, never the server: an
+  // exception that left the thread would end the process.
+  try {
+    while (std::optional<backup_transport::Frame> command = backup_transport::ReadFrame(
+               client.socket, client.loggedIn ? backup_transport::kMaxPayload : kMaxPreLoginPayload)) {
+      Answer(client, *command);
+    }
+  } catch (const std::bad_alloc&) {
   }
   shutdown(client.socket, SHUT_RDWR);
   client.done = true;
@@ -245,7 +278,12 @@ void BackupServer::Answer(Client& client, const backup_transport::Frame& command
       reply(kStatusMessage, Status(1, kNotLoggedIn, "wrong login or password"));
       return;
     }
-    client.loggedIn = true;
+    {
+      // A connection that gave way to a newcomer stays out, however far its login had come.
+      std::lock_guard<std::mutex> hold(lock_);
+      if (client.gaveWay) return;
+      client.loggedIn = true;
+    }
     send(kServerId, client.session, kAccepted, {});
     return;
   }

@@ -51,7 +51,10 @@ struct BackupServerOptions {
 //   cannot be kept (a tab or line break): status 1 with code 87 or 2 and a description; any
 //   other code: status 1, code 1, "unsupported command 0x...".
 // Answers carry the command's context. PushMessages sends the lines of DATA/push to every
-// logged-in connection. A connection that sends a frame beyond the framing's limit is closed.
+// logged-in connection. A connection that sends a frame beyond the framing's limit is closed,
+// and so is one that sends a frame beyond kMaxPreLoginPayload before its login. When every place
+// is taken, the oldest connection that has not logged in gives way to a newcomer, so that idle
+// clients never lock out one that logs in; only logged-in connections fill the places for good.
 // Start, Stop and PushMessages belong to one owner thread.
 class BackupServer {
  public:
@@ -71,14 +74,21 @@ class BackupServer {
   void Stop();
 
  private:
-  // At most this many connections are served at once; a further one is closed at once.
+  // At most this many connections are served at once; a further one is closed at once when
+  // all of them have logged in.
   static constexpr std::size_t kMaxClients = 64;
+  // Connections the system holds for the acceptor: a burst of newcomers as large as the places
+  // waits there instead of having its connects dropped and retried a second later.
+  static constexpr int kBacklog = 128;
+  // Before its login a connection sends a ping or the 608-byte login and little else.
+  static constexpr uint32_t kMaxPreLoginPayload = 4096;
 
   struct Client {
     int socket = -1;
     std::thread thread;
     std::atomic<bool> done{false};
-    std::atomic<bool> loggedIn{false};
+    std::atomic<bool> loggedIn{false};  // set under lock_
+    bool gaveWay = false;               // guarded by lock_: shut down for a newcomer
     uint32_t session = 0;
     std::mutex writeLock;  // a push and an answer never interleave their frames
   };
@@ -86,6 +96,9 @@ class BackupServer {
   void Serve(Client& client);
   // With lock_ held: joins and forgets the connections that have ended.
   void ReapEnded();
+  // With lock_ held: whether a place is free for a newcomer, made by shutting the oldest
+  // connection that has not logged in down when none is.
+  bool MakeRoom();
   void Answer(Client& client, const backup_transport::Frame& command);
   // With inventoryLock_ held: the answer to a command of a logged-in connection.
   void AnswerInventory(const backup_transport::Frame& command,

@@ -15,6 +15,10 @@
 
 class CryptoProvider;
 
+namespace storage_service {
+class GuessPacing;
+}
+
 namespace storage_service::control {
 
 class ControlAccounts;
@@ -23,12 +27,15 @@ struct CommandLine;
 // What one control connection knows of its client between commands. It belongs to the
 // connection's thread; handlers read and change it.
 struct ControlSession {
-  ControlSession(ControlAccounts& accounts, CryptoProvider& random, os::Ipv4Address peer)
-      : accounts(accounts), random(random), peer(peer) {}
+  ControlSession(ControlAccounts& accounts, CryptoProvider& random, os::Ipv4Address peer,
+                 GuessPacing* loginPacing = nullptr)
+      : accounts(accounts), random(random), peer(peer), loginPacing(loginPacing) {}
 
   ControlAccounts& accounts;
   CryptoProvider& random;
   os::Ipv4Address peer = os::kIpv4Any;
+  // The pace of the listener's login answers after wrong ones; none: answered at once.
+  GuessPacing* loginPacing = nullptr;
 
   bool loggedIn = false;
   std::string user;  // who logged in, for log lines

@@ -1,5 +1,6 @@
 #include "platform/storage_service/control/control_connection.h"
 
+#include <new>
 #include <utility>
 
 #include "platform/storage_service/control/command_line.h"
@@ -13,11 +14,12 @@ namespace storage_service::control {
 
 ControlConnection::ControlConnection(os::Socket socket, const CommandTable& table,
                                      ControlAccounts& accounts, const ControlSettings& settings,
-                                     std::function<bool(std::string* why)> loggedIn)
+                                     GuessPacing& loginPacing, std::function<bool(std::string* why)> loggedIn)
     : socket_(std::move(socket)),
       table_(table),
       accounts_(accounts),
       settings_(settings),
+      loginPacing_(loginPacing),
       random_(NewCryptoProvider()),
       peer_(os::FormatIpv4(socket_.PeerAddress())),
       loginDeadline_(std::chrono::steady_clock::now() + settings.loginTimeLimit),
@@ -32,26 +34,54 @@ void ControlConnection::Log(const std::string& line) const {
 void ControlConnection::Shutdown() { socket_.Shutdown(); }
 
 void ControlConnection::Run() {
-  ControlSession session{accounts_, *random_, socket_.PeerAddress()};
+  // Memory that runs out in this connection's work ends this connection at most, never the
+  // service: an exception that left the thread would end the process.
+  try {
+    Serve();
+  } catch (const std::bad_alloc&) {
+    try {
+      Log("out of memory; closing");
+    } catch (const std::bad_alloc&) {
+      // Not even the log line could be made: the connection ends all the same.
+    }
+  }
+  socket_.Shutdown();
+  finished_.store(true);
+}
+
+ControlReply ControlConnection::Answer(ControlSession& session, const std::string& command) {
+  if (command.starts_with(kStrayLine)) {
+    // Its text is not logged: it may be a login with its password.
+    Log("a line in plain text reached the secure channel; answered as unreadable");
+    ControlReply refused = ControlReply::Failure(kStatusSyntaxError, "Syntax error");
+    refused.description =
+        "the line is not read: it came in plain text on the secure channel, where every command is a secure frame";
+    return refused;
+  }
+  try {
+    const CommandLine line = ParseCommandLine(command);
+    ControlReply reply = table_.Dispatch(session, line);
+    // The session commands are logged by name only: their lines carry secrets.
+    const CommandTable::Entry* entry = table_.Find(line);
+    if (entry != nullptr && entry->access == CommandTable::Access::kAnyone) {
+      Log("\"" + entry->name + "\" answered " + std::to_string(reply.code) +
+          (session.loggedIn ? " for '" + session.user + "'" : ""));
+    }
+    return reply;
+  } catch (const std::bad_alloc&) {
+    // The command's text is not logged: it may be a login with its password.
+    Log("out of memory while answering a command; answered that it failed");
+    ControlReply failed = ControlReply::Failure(kStatusFailed, "Failed");
+    failed.description = "the service ran out of memory while carrying the command out; it may be carried out in part";
+    return failed;
+  }
+}
+
+void ControlConnection::Serve() {
+  ControlSession session{accounts_, *random_, socket_.PeerAddress(), &loginPacing_};
   if (BoundByLoginDeadline() && SendText(settings_.greeting + "\r\n\r\n")) {
     while (auto command = ReadCommand()) {
-      if (command->starts_with(kStrayLine)) {
-        // Its text is not logged: it may be a login with its password.
-        Log("a line in plain text reached the secure channel; answered as unreadable");
-        ControlReply refused = ControlReply::Failure(kStatusSyntaxError, "Syntax error");
-        refused.description =
-            "the line is not read: it came in plain text on the secure channel, where every command is a secure frame";
-        if (!SendReply(refused)) break;
-        continue;
-      }
-      const CommandLine line = ParseCommandLine(*command);
-      const ControlReply reply = table_.Dispatch(session, line);
-      // The session commands are logged by name only: their lines carry secrets.
-      const CommandTable::Entry* entry = table_.Find(line);
-      if (entry != nullptr && entry->access == CommandTable::Access::kAnyone) {
-        Log("\"" + entry->name + "\" answered " + std::to_string(reply.code) +
-            (session.loggedIn ? " for '" + session.user + "'" : ""));
-      }
+      const ControlReply reply = Answer(session, *command);
       if (session.closeWithoutReply || !SendReply(reply)) break;
       if (session.loggedIn && loginDeadline_) {
         std::string why;
@@ -77,8 +107,6 @@ void ControlConnection::Run() {
       if (session.closeAfterReply) break;
     }
   }
-  socket_.Shutdown();
-  finished_.store(true);
 }
 
 std::optional<std::string> ControlConnection::TakeLine() {

@@ -14,6 +14,10 @@
 class CryptoProvider;
 class SecureFrameReader;
 
+namespace storage_service {
+class GuessPacing;
+}
+
 namespace storage_service::control {
 
 class CommandTable;
@@ -49,9 +53,10 @@ class ControlConnection {
   static constexpr std::size_t kMaxStrayLineSearch = 64u << 10;
 
   // `loggedIn` is asked once, when the connection's login completes: false (with the reason)
-  // closes the connection, whose login the listener's caps do not take.
+  // closes the connection, whose login the listener's caps do not take. The login answers wait
+  // on `loginPacing` (the listener's, shared by its connections) after wrong ones.
   ControlConnection(os::Socket socket, const CommandTable& table, ControlAccounts& accounts,
-                    const ControlSettings& settings,
+                    const ControlSettings& settings, GuessPacing& loginPacing,
                     std::function<bool(std::string* why)> loggedIn = {});
   ~ControlConnection();
   ControlConnection(const ControlConnection&) = delete;
@@ -62,6 +67,10 @@ class ControlConnection {
   bool IsFinished() const { return finished_.load(); }
 
  private:
+  // The greeting, then the commands and their replies, until the session ends.
+  void Serve();
+  // The reply to one command; a command that runs out of memory is answered as failed.
+  ControlReply Answer(ControlSession& session, const std::string& command);
   // The next command line, or nullopt when the client closed or the connection failed.
   std::optional<std::string> ReadCommand();
   // Before the login: bounds the next receive and send by the time left to log in; false
@@ -82,6 +91,7 @@ class ControlConnection {
   const CommandTable& table_;
   ControlAccounts& accounts_;
   const ControlSettings& settings_;
+  GuessPacing& loginPacing_;
   std::unique_ptr<CryptoProvider> random_;
   std::string received_;  // command text received and not yet taken
   std::unique_ptr<AesContext> aes_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -116,7 +117,12 @@ void ControlListener::AcceptLoop(os::Socket* socket) {
     if (stopping_) return;
     if (code == os::kErrorSuccess) {
       acceptFailing_ = false;
-      Admit(std::move(client));
+      try {
+        Admit(std::move(client));
+      } catch (const std::bad_alloc&) {
+        // Memory ran out in the admission's own records: this client is refused (its socket
+        // closed), unlogged, as the log line would need memory too; the listener goes on.
+      }
       continue;
     }
     if (!acceptFailing_) {
@@ -147,21 +153,35 @@ void ControlListener::Admit(os::Socket client) {
     if (!refusing_) Log("for a connection from " + os::FormatIpv4(peer) + ", " + arrival.why);
   }
   const ConnectionAdmission::Id id = *arrival.admitted;
-  auto connection = std::make_shared<ControlConnection>(
-      std::move(client), table_, *accounts_, settings_,
-      [this, id](std::string* why) { return admission_.LogIn(id, why); });
+  // Everything the connection needs is allocated before its thread starts, so that memory or
+  // threads that run out refuse this client and no more.
+  std::list<Running> admitted;
+  std::string refusal;
   try {
-    connections_.push_back({connection, std::thread([this, connection] {
-                              connection->Run();
-                              std::lock_guard<std::mutex> hold(lock_);
-                              changed_.notify_all();
-                            }),
-                            id});
-    refusing_ = false;
+    auto connection = std::make_shared<ControlConnection>(
+        std::move(client), table_, *accounts_, settings_, loginPacing_,
+        [this, id](std::string* why) { return admission_.LogIn(id, why); });
+    admitted.push_back({connection, std::thread(), id});
+    admitted.back().thread = std::thread([this, connection] {
+      connection->Run();
+      std::lock_guard<std::mutex> hold(lock_);
+      changed_.notify_all();
+    });
   } catch (const std::system_error& failure) {
-    admission_.Leave(id);
-    Log("connection from " + os::FormatIpv4(peer) + " refused: cannot start its thread (" +
-        failure.what() + ")");
+    refusal = std::string("cannot start its thread (") + failure.what() + ")";
+  } catch (const std::bad_alloc&) {
+    refusal = "out of memory";
+  }
+  if (!admitted.empty() && admitted.back().thread.joinable()) {
+    connections_.splice(connections_.end(), admitted);
+    refusing_ = false;
+    return;
+  }
+  admission_.Leave(id);
+  try {
+    Log("connection from " + os::FormatIpv4(peer) + " refused: " + refusal);
+  } catch (const std::bad_alloc&) {
+    // The refusal goes unlogged; the listener goes on.
   }
 }
 

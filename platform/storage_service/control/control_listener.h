@@ -10,6 +10,7 @@
 
 #include "platform/os/net.h"
 #include "platform/storage_service/admission/connection_admission.h"
+#include "platform/storage_service/admission/guess_pacing.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_settings.h"
 
@@ -91,6 +92,7 @@ class ControlListener {
   std::condition_variable changed_;  // a connection finished, one was reaped, or stopping_
   std::list<Running> connections_;
   ConnectionAdmission admission_;
+  GuessPacing loginPacing_;  // of every connection's login answers
   unsigned long reaped_ = 0;  // connections reaped so far: a backing-off acceptor waits for it
   bool refusing_ = false;     // the last connection was refused: the next refusals are not logged
   bool acceptFailing_ = false;  // the last accept failed: the next failures are not logged

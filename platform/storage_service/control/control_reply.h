@@ -61,6 +61,8 @@ struct ControlReply {
 inline constexpr int kStatusOk = 200;
 inline constexpr int kStatusSyntaxError = 103;
 inline constexpr int kStatusParameterError = 106;
+// A command that could not be carried out (the listener's: one that ran out of memory).
+inline constexpr int kStatusFailed = 201;
 // A command before a login.
 inline constexpr int kStatusLoginFailure = 209;
 // A login whose credentials were refused (user name, password or CHAP response); the clients

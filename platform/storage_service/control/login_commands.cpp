@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/net.h"
+#include "platform/storage_service/admission/guess_pacing.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_accounts.h"
@@ -35,6 +37,23 @@ ControlReply LoginFailure() {
   return reply;
 }
 
+// An answer for `name` after wrong ones from the same address waits its turn before it is
+// checked (admission/guess_pacing.h); false when its turn lies too far ahead: refused unchecked.
+bool AwaitTurn(ControlSession& session, const std::string& name) {
+  return session.loginPacing == nullptr ||
+         session.loginPacing->AwaitTurn(os::FormatIpv4(session.peer), name).has_value();
+}
+
+// Counts the answer for `name` just checked; a right one ends the count.
+void CountAnswer(ControlSession& session, const std::string& name, bool right) {
+  if (session.loginPacing == nullptr) return;
+  if (right) {
+    session.loginPacing->Succeeded(os::FormatIpv4(session.peer), name);
+  } else {
+    session.loginPacing->Failed(os::FormatIpv4(session.peer), name);
+  }
+}
+
 void ForgetHandshake(ControlSession& session) {
   session.serverChallenge.clear();
   session.awaitingAuthOk = false;
@@ -61,11 +80,12 @@ ControlReply Login(ControlSession& session, const CommandLine& line) {
   // In CHAP mode the password alone proves nothing.
   const bool known = accounts.authMode != "chap" && !accounts.login.empty() && !accounts.password.empty() &&
                      name == accounts.login;
+  if (!AwaitTurn(session, name)) return LoginFailure();
   // A partner node's one-time login counts once, in either mode.
-  if ((!SameSecret(password, accounts.password) || !known) &&
-      !session.accounts.TakeOneTimeLogin(name, password)) {
-    return LoginFailure();
-  }
+  const bool right = (SameSecret(password, accounts.password) && known) ||
+                     session.accounts.TakeOneTimeLogin(name, password);
+  CountAnswer(session, name, right);
+  if (!right) return LoginFailure();
   session.loggedIn = true;
   session.user = name;
   return ControlReply::Ok();
@@ -94,16 +114,16 @@ ControlReply AuthCheck(ControlSession& session, const CommandLine& line) {
       accounts.chapClientSecret.empty() || line.Option("CHAP_N") != accounts.chapClientName) {
     return LoginFailure();
   }
+  if (!AwaitTurn(session, accounts.chapClientName)) return LoginFailure();
   Md5::Value expected;
   const auto response = Decode0b(line.Option("CHAP_R"), Md5::Value().size());
-  if (!ChapResponse(accounts.chapClientSecret, challenge.data(), challenge.size(), &expected) ||
-      !response || response->size() != expected.size() ||
-      !SameSecret(std::string_view(reinterpret_cast<const char*>(response->data()),
-                                   response->size()),
-                  std::string_view(reinterpret_cast<const char*>(expected.data()),
-                                   expected.size()))) {
-    return LoginFailure();
-  }
+  const bool right =
+      ChapResponse(accounts.chapClientSecret, challenge.data(), challenge.size(), &expected) && response &&
+      response->size() == expected.size() &&
+      SameSecret(std::string_view(reinterpret_cast<const char*>(response->data()), response->size()),
+                 std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size()));
+  CountAnswer(session, accounts.chapClientName, right);
+  if (!right) return LoginFailure();
   const bool crypt = line.Option("crypt") == "yes";
   Md5::Value key{};
   if (crypt && !SessionKey(challenge.data(), challenge.size(), accounts.chapClientSecret, &key)) {

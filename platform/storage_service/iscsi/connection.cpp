@@ -1,7 +1,10 @@
 #include "platform/storage_service/iscsi/connection.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -52,9 +55,24 @@ void ConnectionHandle::Unbind() {
 }
 
 bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry, ChapGuessPacing& pacing,
+                       SessionRegistry& registry, GuessPacing& pacing,
                        std::shared_ptr<ConnectionHandle> handle, std::function<void()> ended) {
-  std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry, pacing));
+  // The memory first, so that the socket has one owner whatever runs out: this function until
+  // the connection is made, then the connection's stream, which closes it when the rest of the
+  // connection cannot be made.
+  void* place = ::operator new(sizeof(Connection), std::nothrow);
+  if (place == nullptr) {
+    close(fd);
+    return false;
+  }
+  Connection* made = nullptr;
+  try {
+    made = new (place) Connection(fd, catalogue, settings, registry, pacing);
+  } catch (const std::bad_alloc&) {
+    ::operator delete(place);
+    return false;
+  }
+  std::unique_ptr<Connection> connection(made);
   connection->handle_ = std::move(handle);
   // Counted before the thread exists: a stop between here and the thread's Join would
   // otherwise find nothing running and let the engine go while the thread still reaches it.
@@ -75,11 +93,14 @@ bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings&
   } catch (const std::system_error&) {
     registry.Ended();
     return false;
+  } catch (const std::bad_alloc&) {
+    registry.Ended();
+    return false;
   }
 }
 
 Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry, ChapGuessPacing& pacing)
+                       SessionRegistry& registry, GuessPacing& pacing)
     : catalogue_(catalogue),
       settings_(settings),
       registry_(registry),
@@ -103,15 +124,25 @@ void Connection::Log(LogSeverity severity, const std::string& line) const {
 }
 
 void Connection::Serve() {
-  const bool admitted = LoginPhase();
-  if (!admitted && stream_.DeadlinePassed()) {
-    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + " closed: no login within " +
-                                   std::to_string(settings_.login_time_limit.count()) +
-                                   " ms of connecting");
-  }
-  if (admitted) {
-    stream_.SetDeadline(std::nullopt);
-    FullFeaturePhase();
+  // Memory that runs out in this connection's work ends this connection, never the service: an
+  // exception that left the thread would end the process.
+  try {
+    const bool admitted = LoginPhase();
+    if (!admitted && stream_.DeadlinePassed()) {
+      Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + " closed: no login within " +
+                                     std::to_string(settings_.login_time_limit.count()) +
+                                     " ms of connecting");
+    }
+    if (admitted) {
+      stream_.SetDeadline(std::nullopt);
+      FullFeaturePhase();
+    }
+  } catch (const std::bad_alloc&) {
+    try {
+      Log(LogSeverity::kError, "iSCSI connection from " + peer_address_ + " closed: out of memory");
+    } catch (const std::bad_alloc&) {
+      // Not even the log line could be made: the connection ends all the same.
+    }
   }
   Teardown();
 }

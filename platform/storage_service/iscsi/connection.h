@@ -28,9 +28,12 @@
 #include "platform/storage_service/iscsi/target_engine.h"
 #include "platform/storage_service/iscsi/tcp_socket.h"
 
+namespace storage_service {
+class GuessPacing;
+}
+
 namespace storage_service::iscsi {
 
-class ChapGuessPacing;
 class SessionRegistry;
 class Task;
 struct ScsiResult;
@@ -70,7 +73,7 @@ class Connection {
   // (from that thread) just before it lets the registry's CloseAllAndWait return. False, with
   // the socket closed and `ended` not called, when the thread cannot be made.
   static bool Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                    SessionRegistry& registry, ChapGuessPacing& pacing,
+                    SessionRegistry& registry, GuessPacing& pacing,
                     std::shared_ptr<ConnectionHandle> handle, std::function<void()> ended);
 
   Connection(const Connection&) = delete;
@@ -95,7 +98,7 @@ class Connection {
 
  private:
   Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-             SessionRegistry& registry, ChapGuessPacing& pacing);
+             SessionRegistry& registry, GuessPacing& pacing);
 
   // Life cycle (connection.cpp).
   void Serve();
@@ -161,7 +164,7 @@ class Connection {
   TargetCatalogue& catalogue_;
   const EngineSettings& settings_;
   SessionRegistry& registry_;
-  ChapGuessPacing& pacing_;
+  GuessPacing& pacing_;
   std::shared_ptr<ConnectionHandle> handle_;
   TcpStream stream_;
   PduReader reader_;

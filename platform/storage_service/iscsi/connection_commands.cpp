@@ -43,6 +43,10 @@ Task* Connection::AllocateTask() {
   Task* task;
   if (free_tasks_.empty()) {
     if (task_storage_.size() >= kTaskLimit) return nullptr;
+    // The free list has room for every task made: a release, which runs on the thread of the
+    // device that completed the command, never allocates, so memory that runs out there cannot
+    // end that thread, and with it the service.
+    free_tasks_.reserve(task_storage_.size() + 1);
     task_storage_.push_back(std::make_unique<Task>(*this, uint32_t(task_storage_.size())));
     task = task_storage_.back().get();
   } else {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <system_error>
 
 #include "platform/storage_service/iscsi/connection.h"
@@ -49,10 +50,15 @@ std::shared_ptr<ConnectionHandle> Listener::TakeSlot(const std::string& peer, Co
     *why = arrival.why;
   }
   *id = *arrival.admitted;
-  auto handle = std::make_shared<ConnectionHandle>(
-      [this, admitted = *id](std::string* refusal) { return admission_.LogIn(admitted, refusal); });
-  handles_[*id] = handle;
-  return handle;
+  try {
+    auto handle = std::make_shared<ConnectionHandle>(
+        [this, admitted = *id](std::string* refusal) { return admission_.LogIn(admitted, refusal); });
+    handles_[*id] = handle;
+    return handle;
+  } catch (const std::bad_alloc&) {
+    admission_.Leave(*id);
+    throw;
+  }
 }
 
 void Listener::ReleaseSlot(ConnectionAdmission::Id id) {
@@ -65,7 +71,16 @@ void Listener::AcceptLoop() {
   while (true) {
     const int fd = socket_.Accept();
     if (fd < 0) return;
-    const std::string peer = PeerAddress(fd);
+    Admit(fd);
+  }
+}
+
+void Listener::Admit(int fd) {
+  std::string peer;
+  ConnectionAdmission::Id id = 0;
+  std::shared_ptr<ConnectionHandle> handle;
+  try {
+    peer = PeerAddress(fd);
     if (settings_.admits) {
       const std::string local = LocalAddress(fd);
       if (!settings_.admits(local)) {
@@ -76,30 +91,36 @@ void Listener::AcceptLoop() {
                                       "not logged until a connection is served)");
         }
         refusing_unserved_ = true;
-        continue;
+        return;
       }
       refusing_unserved_ = false;
     }
     std::string why;
-    ConnectionAdmission::Id id = 0;
-    std::shared_ptr<ConnectionHandle> handle = TakeSlot(peer, &id, &why);
-    if (handle && !why.empty()) {
-      Log(LogSeverity::kInfo, "iSCSI connection from " + peer + " admitted: " + why);
-    }
+    handle = TakeSlot(peer, &id, &why);
     if (!handle) {
       close(fd);
       if (!why.empty()) {
         Log(LogSeverity::kWarning, "iSCSI connection from " + peer + " refused: " + why +
                                        " (further refusals are not logged until one is admitted)");
       }
-      continue;
+      return;
     }
-    if (!Connection::Start(fd, catalogue_, settings_, registry_, chap_pacing_, handle,
-                           [this, id] { ReleaseSlot(id); })) {
-      ReleaseSlot(id);
-      Log(LogSeverity::kError,
-          "iSCSI connection from " + peer + " refused: cannot start its thread");
-    }
+    if (!why.empty()) Log(LogSeverity::kInfo, "iSCSI connection from " + peer + " admitted: " + why);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out admitting this client: it is refused, unlogged (the line would need memory
+    // too), and the listener goes on.
+    if (handle) ReleaseSlot(id);
+    close(fd);
+    return;
+  }
+  if (Connection::Start(fd, catalogue_, settings_, registry_, chap_pacing_, handle, [this, id] { ReleaseSlot(id); })) {
+    return;
+  }
+  ReleaseSlot(id);
+  try {
+    Log(LogSeverity::kError, "iSCSI connection from " + peer + " refused: cannot start its thread or its memory");
+  } catch (const std::bad_alloc&) {
+    // The refusal goes unlogged; the listener goes on.
   }
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/storage_service/admission/connection_admission.h"
-#include "platform/storage_service/iscsi/chap_guess_pacing.h"
+#include "platform/storage_service/admission/guess_pacing.h"
 #include "platform/storage_service/iscsi/connection.h"
 #include "platform/storage_service/iscsi/session_registry.h"
 #include "platform/storage_service/iscsi/target_engine.h"
@@ -37,6 +37,9 @@ class Listener {
 
  private:
   void AcceptLoop();
+  // Serves the accepted socket on a connection of its own, or refuses it (closed, and logged
+  // unless memory ran out).
+  void Admit(int fd);
   // The handle of a connection admitted from `peer` (the one that gives way to it closed), or
   // null with `why` when its address's cap is reached.
   std::shared_ptr<ConnectionHandle> TakeSlot(const std::string& peer, ConnectionAdmission::Id* id,
@@ -48,7 +51,7 @@ class Listener {
   const EngineSettings& settings_;
   TcpListenSocket socket_;
   SessionRegistry registry_;
-  ChapGuessPacing chap_pacing_;  // of every connection's CHAP answers
+  GuessPacing chap_pacing_;  // of every connection's CHAP answers
   std::thread accepting_;
   ConnectionAdmission admission_;
   std::mutex slots_mutex_;  // guards the members below

@@ -349,7 +349,7 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
   // A guesser of a permission's secret learns whether it guessed right only at its turn. A
   // partner link's secret is made of the mirror's random secret, past any guessing, and its
   // partner's logins keep their pace.
-  ChapGuessPacing* const pacing = link ? nullptr : context_.pacing;
+  GuessPacing* const pacing = link ? nullptr : context_.pacing;
   if (pacing != nullptr && !pacing->AwaitTurn(context_.peer_address, name->value)) {
     failure_ = "too many CHAP answers for CHAP name '" + name->value + "' from " + context_.peer_address +
                " wait their turn";

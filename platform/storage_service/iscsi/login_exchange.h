@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/storage_service/iscsi/chap.h"
-#include "platform/storage_service/iscsi/chap_guess_pacing.h"
+#include "platform/storage_service/admission/guess_pacing.h"
 #include "platform/storage_service/iscsi/negotiation.h"
 #include "platform/storage_service/iscsi/pdu_layout.h"
 #include "platform/storage_service/iscsi/target_catalogue.h"
@@ -38,7 +38,7 @@ class LoginExchange {
     std::string peer_address;
     std::string portal_address;  // the engine's address the peer reached
     // The pace of CHAP answers per address and CHAP name (none: every answer checked at once).
-    ChapGuessPacing* pacing = nullptr;
+    GuessPacing* pacing = nullptr;
   };
 
   explicit LoginExchange(Context context);

@@ -12,7 +12,6 @@ namespace storage_service::control {
 
 // Status codes of failures the handlers answer besides those of control_reply.h.
 inline constexpr int kStatusNotSupported = 101;
-inline constexpr int kStatusFailed = 201;
 
 // The error form: a status line with a description that names what failed and with which
 // value (never a secret).

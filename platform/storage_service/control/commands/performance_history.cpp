@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <new>
 
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
@@ -208,8 +209,13 @@ uint32_t PerformanceHistory::Run() {
       if (os::WaitForOneUntil(stop_, next) == os::kWaitObject0) return 0;
       continue;
     }
-    TakeSamples();
-    if (Rounds() % kPerformanceSaveRounds == 0) Save();
+    // Memory that runs out costs this round's samples or save, never the service: an exception
+    // that left the thread would end the process.
+    try {
+      TakeSamples();
+      if (Rounds() % kPerformanceSaveRounds == 0) Save();
+    } catch (const std::bad_alloc&) {
+    }
     // A clock a whole round or more ahead (a suspended machine) resumes the grid from now.
     next = now - next >= kPerformanceSampleIntervalMs ? now + kPerformanceSampleIntervalMs
                                                       : next + kPerformanceSampleIntervalMs;

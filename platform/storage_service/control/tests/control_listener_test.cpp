@@ -9,8 +9,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/os/clock.h"
+#include "platform/os/sync.h"
+#include "platform/os/tests/hostile_clients.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/os/tests/thread_start_failure.h"
 #include "platform/storage_service/control/control_accounts.h"
@@ -573,6 +577,59 @@ TEST_F(ControlListenerTest, AFrameThatStopsShortEndsTheSessionAfterTheQuiet) {
     EXPECT_TRUE(heard->closed) << kept << ": " << heard->reply;
   }
   EXPECT_EQ(logged.Holding("a secure frame stopped short: "), 3u);
+}
+
+// Wrong answers from one address for one login name slow that pair's later answers, right or
+// wrong, each checked only at its turn, for a password as for a CHAP response; another address,
+// or another name, is answered at once, and a right answer ends the count. Without it a client
+// tried hundreds of passwords a second. On a ManualClock: every wait is seen, none slept out.
+TEST_F(ControlListenerTest, LoginAnswersAfterAWrongOneWaitTheirTurnAndOthersAreAnsweredAtOnce) {
+  os::ManualClock clock;
+  os::ScopedClockOverride on(clock);
+  ControlListener listener(settings_);
+  ASSERT_NO_FATAL_FAILURE(StartForSecureClients(listener));
+  const std::string wrongResponse = std::string("auth check -CHAP_N:\"") + SecureClient::kName + "\" -CHAP_R:\"" +
+                                    Base64Encode0b(Md5::Value{}.data(), Md5::Value{}.size()) + "\"\r\n";
+  struct Attempt {
+    const char* what;
+    const char* from;
+    std::string line;  // after "auth start" when it is a CHAP response
+    std::string reply;
+    bool waits;  // for its turn
+  };
+  const Attempt attempts[] = {
+      {"a first wrong password", "127.0.0.1", "login root wrong\r\n", kLoginRefused, false},
+      {"the right one after it", "127.0.0.1", "login root pass word\r\n", "200 OK\r\n\r\n", true},
+      {"a wrong one after the right one", "127.0.0.1", "login root wrong\r\n", kLoginRefused, false},
+      {"a second wrong one", "127.0.0.1", "login root wrong\r\n", kLoginRefused, true},
+      {"the right one from another address", "127.0.0.2", "login root pass word\r\n", "200 OK\r\n\r\n", false},
+      {"another name from the guesser's address", "127.0.0.1", "login admin wrong\r\n", kLoginRefused, false},
+      {"a first wrong CHAP response", "127.0.0.3", wrongResponse, kLoginRefused, false},
+      {"a second wrong CHAP response", "127.0.0.3", wrongResponse, kLoginRefused, true},
+  };
+  for (const Attempt& a : attempts) {
+    os::testing::LoopbackClient client(listener.ControlPort(), a.from);
+    ASSERT_EQ(client.ReceiveThrough("\r\n\r\n"), settings_.greeting + "\r\n\r\n") << a.what;
+    if (a.line.starts_with("auth check")) {
+      ASSERT_TRUE(client.Send("auth start\r\n"));
+      ASSERT_NE(client.ReceiveThrough("\r\n\r\n").find("CHAP_C="), std::string::npos) << a.what;
+    }
+    ASSERT_TRUE(client.Send(a.line));
+    os::Event answered(os::EventReset::kManual, false);
+    std::string reply;
+    std::thread reader([&] {
+      reply = client.ReceiveThrough("\r\n\r\n");
+      answered.Set();
+    });
+    bool waited = false;
+    while (clock.AwaitSleepersUnless(1, answered)) {
+      waited = true;
+      clock.Advance(1);
+    }
+    reader.join();
+    EXPECT_EQ(reply, a.reply) << a.what;
+    EXPECT_EQ(waited, a.waits) << a.what;
+  }
 }
 
 }  // namespace

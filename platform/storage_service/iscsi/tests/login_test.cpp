@@ -186,7 +186,7 @@ TEST_F(TargetFixture, AnswersForACHAPNameAfterAWrongOneAreCheckedAtTheirTurnButA
     Credentials offered;
     std::optional<Credentials> expected_target;
     bool admitted;
-    bool waits;  // for its turn (how long: ChapGuessPacingTest)
+    bool waits;  // for its turn (how long: GuessPacingTest)
   };
   const Credentials wrong_alice{kAlice.name, "not-alices-secret"};
   const Credentials wrong_link{partner, "not-the-links-secret"};

@@ -1,9 +1,13 @@
 // Arms the allocation failure of failing_allocation.h by SIGUSR2 in a program this library is
 // preloaded into, for the program's own code (its executable), when the program was started with
 // LUMIVANE_FAIL_ALLOCATION_ON_SIGNAL=1. Each signal fails one allocation, after as many as the
-// value a sigqueue sends with it.
+// value a sigqueue sends with it; a negative value disarms a failure that has not happened. Each
+// signal is acknowledged on standard error ("failing allocation armed", "failing allocation
+// disarmed: failed" or "...: unused"), so that a test waits for it to take effect and learns
+// whether the allocation it armed was reached.
 #include <link.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +18,24 @@ namespace {
 
 const void* g_program_base = nullptr;
 
+template <std::size_t N>
+void Say(const char (&line)[N]) {
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, N - 1);
+}
+
 void Arm(int, siginfo_t* info, void*) {
-  test_support::ArmFor(g_program_base, info->si_code == SI_QUEUE ? info->si_value.sival_int : 0);
+  const int value = info->si_code == SI_QUEUE ? info->si_value.sival_int : 0;
+  if (value >= 0) {
+    test_support::ArmFor(g_program_base, value);
+    Say("failing allocation armed\n");
+    return;
+  }
+  test_support::Disarm();
+  if (test_support::AllocationFailed()) {
+    Say("failing allocation disarmed: failed\n");
+  } else {
+    Say("failing allocation disarmed: unused\n");
+  }
 }
 
 __attribute__((constructor)) void InstallArming() {

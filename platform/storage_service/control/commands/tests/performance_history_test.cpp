@@ -20,6 +20,8 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
+#include "platform/os/sync.h"
+#include "tests/support/failing_allocation/failing_allocation.h"
 
 namespace storage_service::control {
 namespace {
@@ -102,6 +104,22 @@ TEST_F(PerformanceHistoryTest, ARoundAtStartThenOneEveryIntervalOfTheClock) {
   EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).back().time, Now());
   Rounds(2);
   EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).size(), 6u);
+}
+
+// A round whose sampling runs out of memory (the sampler's first allocation in this program's own
+// code fails) is lost, not the service: the sampler waits for the next round and takes it.
+TEST_F(PerformanceHistoryTest, ARoundThatRunsOutOfMemoryIsLostAndTheNextIsTaken) {
+  const uint64_t rounds = history_->Rounds();
+  const os::Event never(os::EventReset::kManual, false);
+  clock_.AwaitBlockedWaiters(1);
+  test_support::ArmFor(test_support::ModuleBaseOf(reinterpret_cast<const void*>(&IsPlainName)), 0);
+  clock_.Advance(kPerformanceSampleIntervalMs);
+  ASSERT_TRUE(clock_.AwaitBlockedWaitersStillDueUnless(1, never));
+  test_support::Disarm();
+  EXPECT_TRUE(test_support::AllocationFailed());
+  EXPECT_EQ(history_->Rounds(), rounds) << "the round that ran out is not counted";
+  Round();
+  EXPECT_EQ(history_->Rounds(), rounds + 1);
 }
 
 TEST_F(PerformanceHistoryTest, TheHistoryComesFromTheDataFolderAndGoesBackTheNewestDayKept) {

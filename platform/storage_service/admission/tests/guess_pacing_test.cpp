@@ -1,7 +1,7 @@
-// The pace of CHAP answers: per address and CHAP name, each answer after failures waits its
+// The pace of answers to a guesser: per address and name, each answer after failures waits its
 // turn, the turns doubling up to the longest delay; a right answer ends the count; other pairs
 // keep their pace. On a ManualClock, so that every wait is seen and none is slept out.
-#include "platform/storage_service/iscsi/chap_guess_pacing.h"
+#include "platform/storage_service/admission/guess_pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
 
-namespace storage_service::iscsi {
+namespace storage_service {
 namespace {
 
-class ChapGuessPacingTest : public ::testing::Test {
+class GuessPacingTest : public ::testing::Test {
  protected:
   // The wait of one answer of `address` for `name`, run on a thread of its own: the clock is
   // moved on by each wait the answer is found in, until it is through.
@@ -36,10 +36,10 @@ class ChapGuessPacingTest : public ::testing::Test {
 
   os::ManualClock clock_;
   os::ScopedClockOverride on_{clock_};
-  ChapGuessPacing pacing_;
+  GuessPacing pacing_;
 };
 
-TEST_F(ChapGuessPacingTest, AnswersAfterFailuresWaitTurnsThatDoubleUpToTheLongestDelay) {
+TEST_F(GuessPacingTest, AnswersAfterFailuresWaitTurnsThatDoubleUpToTheLongestDelay) {
   EXPECT_EQ(Turn("192.0.2.1", "alice"), 0u) << "no failure yet";
   const uint64_t expected[] = {100, 200, 400, 800, 1600, 3200, 3200};
   for (const uint64_t delay : expected) {
@@ -56,7 +56,7 @@ TEST_F(ChapGuessPacingTest, AnswersAfterFailuresWaitTurnsThatDoubleUpToTheLonges
   EXPECT_EQ(Turn("192.0.2.1", "alice"), 100u) << "a right answer starts the count afresh";
 }
 
-TEST_F(ChapGuessPacingTest, AnswersSentAtOnceComeOneByOneAndOtherPairsKeepTheirPace) {
+TEST_F(GuessPacingTest, AnswersSentAtOnceComeOneByOneAndOtherPairsKeepTheirPace) {
   pacing_.Failed("192.0.2.1", "alice");
   pacing_.Failed("192.0.2.1", "alice");  // turns of 200 ms from now on
   // Three answers sent at once: each waits for the turn after the one before.
@@ -76,10 +76,10 @@ TEST_F(ChapGuessPacingTest, AnswersSentAtOnceComeOneByOneAndOtherPairsKeepTheirP
   EXPECT_EQ(sorted[2], 600u);
 }
 
-TEST_F(ChapGuessPacingTest, ThePairWhoseLastFailureIsOldestGivesWayToANewOne) {
+TEST_F(GuessPacingTest, ThePairWhoseLastFailureIsOldestGivesWayToANewOne) {
   pacing_.Failed("192.0.2.1", "first");
   clock_.Advance(1);
-  for (size_t i = 1; i < ChapGuessPacing::kKept; ++i) pacing_.Failed("192.0.2.2", "name-" + std::to_string(i));
+  for (size_t i = 1; i < GuessPacing::kKept; ++i) pacing_.Failed("192.0.2.2", "name-" + std::to_string(i));
   clock_.Advance(1);
   pacing_.Failed("192.0.2.3", "newest");
   EXPECT_EQ(Turn("192.0.2.1", "first"), 0u) << "forgotten";
@@ -89,7 +89,7 @@ TEST_F(ChapGuessPacingTest, ThePairWhoseLastFailureIsOldestGivesWayToANewOne) {
 // A guesser that drops its connections keeps their turns: the turns it may book end at the
 // furthest turn, and an answer beyond it is refused unchecked, so that the pair's owner never
 // waits longer than that.
-TEST_F(ChapGuessPacingTest, NoTurnIsBookedBeyondTheFurthestTurn) {
+TEST_F(GuessPacingTest, NoTurnIsBookedBeyondTheFurthestTurn) {
   for (int i = 0; i < 8; ++i) pacing_.Failed("192.0.2.1", "alice");  // turns of the longest delay
   // Answers that take their turns one after another, none waited out yet.
   std::vector<std::optional<uint64_t>> turns(64);
@@ -103,12 +103,12 @@ TEST_F(ChapGuessPacingTest, NoTurnIsBookedBeyondTheFurthestTurn) {
     });
     if (!clock_.AwaitSleepersUnless(booked + 1, refused)) break;
   }
-  EXPECT_EQ(booked, ChapGuessPacing::kFurthestTurn / ChapGuessPacing::kLongestDelay);
-  for (uint64_t moved = 0; moved <= (booked + 1) * ChapGuessPacing::kLongestDelay; moved += 100) clock_.Advance(100);
+  EXPECT_EQ(booked, GuessPacing::kFurthestTurn / GuessPacing::kLongestDelay);
+  for (uint64_t moved = 0; moved <= (booked + 1) * GuessPacing::kLongestDelay; moved += 100) clock_.Advance(100);
   for (std::thread& answer : answers) answer.join();
-  for (size_t i = 0; i < booked; ++i) EXPECT_EQ(turns[i], (i + 1) * ChapGuessPacing::kLongestDelay) << i;
+  for (size_t i = 0; i < booked; ++i) EXPECT_EQ(turns[i], (i + 1) * GuessPacing::kLongestDelay) << i;
   EXPECT_FALSE(turns[booked]) << "refused unchecked";
 }
 
 }  // namespace
-}  // namespace storage_service::iscsi
+}  // namespace storage_service

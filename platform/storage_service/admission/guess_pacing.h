@@ -1,6 +1,6 @@
-// The pace of CHAP answers to one guesser: once an initiator address has given a wrong answer
-// for a CHAP name, every later answer of that address for that name waits its turn before it
-// is checked, right or wrong, the k-th after k failures in a row kFirstDelay times 2^(k-1) (at
+// The pace of answers to one guesser of a secret (an iSCSI CHAP answer, a control login): once an
+// address has given a wrong answer for a name, every later answer of that address for that name
+// waits its turn before it is checked, right or wrong, the k-th after k failures in a row kFirstDelay times 2^(k-1) (at
 // most kLongestDelay) after the one before. An answer checked only after the wait tells a
 // guesser nothing sooner, however many connections it spreads its guesses over; a right answer
 // starts the count afresh. Other names, and the same name from other addresses, keep their
@@ -18,9 +18,9 @@
 #include <string_view>
 #include <utility>
 
-namespace storage_service::iscsi {
+namespace storage_service {
 
-class ChapGuessPacing {
+class GuessPacing {
  public:
   static constexpr uint64_t kFirstDelay = 100;    // milliseconds
   static constexpr uint64_t kLongestDelay = 3200;
@@ -30,13 +30,13 @@ class ChapGuessPacing {
   // keep the pair's owner waiting longer than that.
   static constexpr uint64_t kFurthestTurn = 4 * kLongestDelay;
 
-  // Waits until the answer of `address` for `chap_name` may be checked (at once while that pair
+  // Waits until the answer of `address` for `name` may be checked (at once while that pair
   // has no failures); returns how long it waited, in milliseconds, or nothing when the answer
   // is refused unchecked (its turn lies beyond kFurthestTurn).
-  std::optional<uint64_t> AwaitTurn(std::string_view address, std::string_view chap_name);
+  std::optional<uint64_t> AwaitTurn(std::string_view address, std::string_view name);
   // The answer just checked was wrong, or right.
-  void Failed(std::string_view address, std::string_view chap_name);
-  void Succeeded(std::string_view address, std::string_view chap_name);
+  void Failed(std::string_view address, std::string_view name);
+  void Succeeded(std::string_view address, std::string_view name);
 
  private:
   struct Count {
@@ -50,4 +50,4 @@ class ChapGuessPacing {
   std::map<Key, Count, std::less<>> counts_;
 };
 
-}  // namespace storage_service::iscsi
+}  // namespace storage_service
