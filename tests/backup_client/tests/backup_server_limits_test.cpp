@@ -147,7 +147,9 @@ TEST_F(BackupServerOutOfMemory, AClientThatRunsOutEndsAloneAndTheNextIsServed) {
     ASSERT_TRUE(failed) << what << ":\n" << server_.output();
     ASSERT_TRUE(server_.IsRunning()) << what << ":\n" << server_.output();
     path_through = !*failed;
-    if (path_through) EXPECT_TRUE(served) << what;
+    if (path_through) {
+      EXPECT_TRUE(served) << what;
+    }
     EXPECT_EQ(BackupFacade::Ping(console, false, Fresh()), 0) << what;
     LoopbackClient next = Connect();
     ASSERT_TRUE(next.Send(Frame(kLogin, 608, LoginPayload()))) << what;

@@ -91,7 +91,9 @@ TEST_F(OutOfMemoryTest, ACommandThatRunsOutFailsAloneAndTheNextClientIsServed) {
       const std::string reply = Reply(host, line);
       path_through = !Disarm();
       ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
-      if (path_through) EXPECT_TRUE(reply.starts_with("200 ")) << what << ": " << reply;
+      if (path_through) {
+        EXPECT_TRUE(reply.starts_with("200 ")) << what << ": " << reply;
+      }
       if (reply.starts_with("201 ")) ++answered_failed;
       ASSERT_NO_FATAL_FAILURE(ExpectNextClientServed(what));
     }
@@ -116,7 +118,9 @@ TEST_F(OutOfMemoryTest, AConnectionThatRunsOutIsRefusedAloneAndTheNextClientIsSe
     const bool logged_in = LumivaneFacade::Login(host, &response, "root", password) == 0 && response.IsOK();
     path_through = !Disarm();
     ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
-    if (path_through) EXPECT_TRUE(logged_in) << what;
+    if (path_through) {
+      EXPECT_TRUE(logged_in) << what;
+    }
     ASSERT_NO_FATAL_FAILURE(ExpectNextClientServed(what));
   }
   EXPECT_TRUE(path_through);
@@ -143,7 +147,9 @@ TEST_F(OutOfMemoryTest, AnIscsiSessionThatRunsOutEndsAloneAndTheNextInitiatorIsS
     }
     path_through = !Disarm();
     ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
-    if (path_through) EXPECT_TRUE(served) << what;
+    if (path_through) {
+      EXPECT_TRUE(served) << what;
+    }
     auto next = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:next");
     ASSERT_TRUE(next) << what;
     EXPECT_TRUE(storage_service::testing::Reads(next.get())) << what;
