@@ -64,7 +64,11 @@ bool CMSInitiatorISCSITransport::IsCoreInitialized() { return IsMSInitiatorCoreI
 uint32_t CMSInitiatorISCSITransport::MountTarget(const ConnParams& connection,
                                                  const CHAPAuthParams& chap) {
   FunctionTracer trace(kMountName);
-  CountingCriticalSectionGuard hold(&OsMountLock());
+  // This object's mounts one at a time; other objects' mounts go on beside it. A login carries
+  // its own name and secrets, so no mount changes what another one sees, and the process-wide
+  // lock held here kept every other partner link of the node from logging in while one mount
+  // waited 30 s for a disk that did not show, or for a partner that did not answer its login.
+  std::lock_guard<std::mutex> mounting(mount_lock_);
   const uint32_t result = Mount(connection, chap);
   if (result != os::kErrorSuccess) {
     // Whatever failed, the object is left not mounted: a session of its own is logged out.

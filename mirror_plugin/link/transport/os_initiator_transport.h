@@ -10,8 +10,9 @@
 // static operations need no object: the binding and the check that the service runs, the
 // session listing and portal check, and the housekeeping of the device core and module
 // start-up (persistent mounts, session and persistence checks, the node name, the removal of
-// what an earlier run left behind). All mounts of the process run one at a time under the
-// mount lock.
+// what an earlier run left behind). The persistent mounts and the node-name query run one at a
+// time under the process's mount lock; a transport's own mounts run one at a time under a lock
+// of the object, beside those of the other transports (a mount may wait 30 s for its disk).
 //
 // A login carries its own initiator name and mutual-CHAP secret (the service takes both per
 // login), so no mount changes what other sessions of the node see.
@@ -111,6 +112,8 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   void SetSession(const initiator::service::UniqueId& session,
                   const initiator::service::UniqueId& connection);
 
+  // Around MountTarget.
+  std::mutex mount_lock_;
   // The ids change on the mounting thread only; AbortRequests reads them from another.
   std::mutex session_lock_;
   initiator::service::UniqueId session_id_{};
