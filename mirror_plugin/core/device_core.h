@@ -37,6 +37,7 @@
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
+#include "mirror_plugin/core/recent_removals.h"
 #include "mirror_plugin/core/removals_under_way.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
@@ -1870,6 +1871,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   PartnerEnds removed_partner_ends_;
   // The administrator's removals under way here, which a partner's same removal joins.
   RemovalsUnderWay removals_under_way_;
+  // The partners removed here lately, which the administrator's removal counts as done.
+  RecentRemovals recent_removals_;
 };
 
 }  // namespace duplane
