@@ -337,6 +337,29 @@ TEST_F(PartnerAdministrationTest, APartnersSameRemovalMeanwhileJoinsThisOneAndIs
   EXPECT_EQ(AdministrationEvents(), (std::vector<EventRecordingDevice::Event>{{816, {kA}}}));
 }
 
+// A restore of this node that the partners keep out of its section (B refuses the entry, as a
+// partner that holds it does) holds the partner list as a reader while it waits. The
+// administrator's removal of A comes meanwhile: the restore lets its step go first and tries
+// again afterwards, and is done once B takes the entry. Before, the step waited behind the
+// restore until the section's 30 s time limit had passed, and the restore failed.
+TEST_F(PartnerAdministrationTest, ARestoreWaitingForItsSectionLetsARemovalsStepGoFirst) {
+  Create({kA, kB});
+  lun(0).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedAccepted}));
+  lun(1).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedRefused}));
+  std::future<uint32_t> restore =
+      std::async(std::launch::async, [&] { return device_->RestoreCurrentNode(nullptr); });
+  ASSERT_TRUE(Eventually([&] { return lun(1).ControlCount(COMMAND_HA_DIST_CRIT_SECTION_CMD) >= 2; }));
+  std::future<uint32_t> removal = std::async(std::launch::async, [&] { return device_->RemovePartner(kA); });
+  // Bounded only for the fault: the step waits for no restore.
+  ASSERT_EQ(removal.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the removal's step waited behind the restore";
+  EXPECT_EQ(removal.get(), 0u);
+  EXPECT_EQ(PartnerNames(), std::vector<std::string>{kB});
+  lun(1).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedAccepted}));
+  EXPECT_EQ(restore.get(), 0u);
+  EXPECT_TRUE(device_->get_is_node_active());
+}
+
 // B's administrator removes A at the same moment as this node's, and B's request is applied here
 // before this node's own request comes to its checks: A is no partner any more, and this node's
 // request is done, not refused as naming no partner; nothing goes to B, which removed A itself.
