@@ -223,38 +223,10 @@ TEST_F(OsTransportTest, InterruptedMountsEndAtOnceUntilAllowedAgain) {
             0u);
 }
 
-// A portal that takes connections (the kernel completes them) and never answers a login: a
-// partner hung mid-login. Connections() counts those that arrived.
-class SilentPortal {
- public:
-  SilentPortal() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    port_ = ListenOnLoopback(socket_);
-  }
-  ~SilentPortal() {
-    for (int connection : taken_) ::close(connection);
-    ::close(socket_);
-  }
-  uint16_t port() const { return port_; }
-  bool HasCaller() {
-    pollfd waiting{socket_, POLLIN, 0};
-    return ::poll(&waiting, 1, 0) == 1;
-  }
-  size_t Connections() {
-    while (HasCaller()) taken_.push_back(::accept(socket_, nullptr, nullptr));
-    return taken_.size();
-  }
-
- private:
-  int socket_ = -1;
-  uint16_t port_ = 0;
-  std::vector<int> taken_;
-};
-
-// One link's mount that waits (for a disk the service does not show, or at a partner that never
-// answers its discovery) holds up no other link's mount: a second partner's link logs in and
-// finds its disk at once. The clock stands still, so the first waits until it is interrupted.
-TEST_F(OsTransportTest, AMountThatWaitsKeepsNoOtherLinkFromMounting) {
+// One link's mount that waits for a disk the service does not show yet holds up no other link's
+// mount: a second partner's link logs in and finds its disk at once. The clock stands still, so
+// the first waits until it is interrupted.
+TEST_F(OsTransportTest, AMountWaitingForItsDiskKeepsNoOtherLinkFromMounting) {
   StartPartner();
   constexpr char kSecondTarget[] = "iqn.2026-12.local.lumivane:second-partner";
   duplane::testing::ScriptedPartner second(kSecondTarget);
@@ -262,36 +234,27 @@ TEST_F(OsTransportTest, AMountThatWaitsKeepsNoOtherLinkFromMounting) {
   ASSERT_TRUE(second.Start(&error, "127.0.0.1", 0)) << error;
   ConnParams second_connection = PartnerConnection(second.port());
   Put(second_connection.szTargetName, kSecondTarget);
-  for (const bool hung_partner : {false, true}) {
-    SCOPED_TRACE(hung_partner ? "the first partner never answers" : "the first disk never shows");
-    logger_.Clear();
-    os::ManualClock clock;
-    os::ScopedClockOverride use(clock);
-    auto hung = std::make_unique<SilentPortal>();
-    ASSERT_NE(hung->port(), 0);
-    SetHooks(0, hung_partner ? 0 : 0xFFFFFFFF);
-    CMSInitiatorISCSITransport waiting;
-    auto first = std::async(std::launch::async, [&] {
-      return waiting.MountTarget(PartnerConnection(hung_partner ? hung->port() : partner_.port()),
-                                 Chap(kChapNone));
-    });
-    ASSERT_TRUE(Eventually([&] { return hung_partner ? hung->HasCaller() : Lines(kPauseLine) > 0; }));
-    SetHooks(0, 0);  // disks show at once from here on; the first one's search stands still
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SetHooks(0, 0xFFFFFFFF);
+  CMSInitiatorISCSITransport waiting;
+  auto first = std::async(std::launch::async, [&] {
+    return waiting.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone));
+  });
+  ASSERT_TRUE(Eventually([&] { return Lines(kPauseLine) > 0; }));
+  SetHooks(0, 0);  // disks show at once from here on; the first one's search stands still
 
-    CMSInitiatorISCSITransport other;
-    auto mounting = std::async(std::launch::async,
-                               [&] { return other.MountTarget(second_connection, Chap(kChapNone)); });
-    const bool at_once = mounting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    EXPECT_TRUE(at_once) << "the second link waited for the first one's mount";
-    // Ended: the interruption ends the device search, and the portal's end the hung discovery.
-    waiting.InterruptMounts();
-    hung.reset();
-    EXPECT_EQ(first.get(), 1223u);
-    EXPECT_EQ(mounting.get(), 0u);
-    EXPECT_TRUE(other.IsTargetMounted());
-    EXPECT_FALSE(waiting.IsTargetMounted());
-    EXPECT_EQ(other.UnmountTarget(), 0u);
-  }
+  CMSInitiatorISCSITransport other;
+  auto mounting = std::async(std::launch::async,
+                             [&] { return other.MountTarget(second_connection, Chap(kChapNone)); });
+  const bool at_once = mounting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(at_once) << "the second link waited for the first one's disk";
+  waiting.InterruptMounts();
+  EXPECT_EQ(first.get(), 1223u);
+  EXPECT_EQ(mounting.get(), 0u);
+  EXPECT_TRUE(other.IsTargetMounted());
+  EXPECT_FALSE(waiting.IsTargetMounted());
+  EXPECT_EQ(other.UnmountTarget(), 0u);
 }
 
 // A partner node that takes the notifications and keeps none.
@@ -321,6 +284,34 @@ TEST_F(OsTransportTest, AStoppingChannelWakesItsWaitingLogin) {
   EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
                                                                 kOwnInitiator));
 }
+
+// A portal that takes connections (the kernel completes them) and never answers a login: a
+// partner hung mid-login. Connections() counts those that arrived.
+class SilentPortal {
+ public:
+  SilentPortal() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    port_ = ListenOnLoopback(socket_);
+  }
+  ~SilentPortal() {
+    for (int connection : taken_) ::close(connection);
+    ::close(socket_);
+  }
+  uint16_t port() const { return port_; }
+  bool HasCaller() {
+    pollfd waiting{socket_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+  }
+  size_t Connections() {
+    while (HasCaller()) taken_.push_back(::accept(socket_, nullptr, nullptr));
+    return taken_.size();
+  }
+
+ private:
+  int socket_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> taken_;
+};
 
 // Each of the service's calls of a mount waits for its own time limit at a hung partner; a
 // stopping channel ends the mount after the call it is in, so the manager's writer (and every

@@ -46,8 +46,8 @@ const OsInitiatorApi& OsApi();
 bool IsOsApiBound();
 // Around binding, releasing and checking the table.
 CountingCriticalSection& OsCoreLock();
-// Around the persistent mounts, their undoing and the node-name query (a partner link's mount
-// takes a lock of its transport instead).
+// Around the logins of every mount (not their disk searches), the persistent mounts, their
+// undoing and the node-name query.
 CountingCriticalSection& OsMountLock();
 
 // One login's options with the texts they point into; filled in place, never copied.
