@@ -37,6 +37,7 @@
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
+#include "mirror_plugin/core/recent_removals.h"
 #include "mirror_plugin/core/removals_under_way.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
@@ -739,7 +740,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
   // The restore's part under its sections and the shutdown lock; the partners that did not take
   // the restore notice go to `not_told`, to be decided about once the locks are left.
+  // A writer of the partner list that comes while the restore waits for its section goes first
+  // (the caller holding the list, or a synchronizer given, it waits behind the restore).
   uint32_t RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
+  // Its part once the restore section is held (and the partner list with it).
+  uint32_t RestoreInSection(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
   // Waits, before the restore takes its sections, for each synchronous partner whose
   // synchronisation link reaches it while the partner's answer back is still to come (a link
   // still being logged in, as right after a node's creation or start): until the link is valid
@@ -1902,6 +1907,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   PartnerEnds removed_partner_ends_;
   // The administrator's removals under way here, which a partner's same removal joins.
   RemovalsUnderWay removals_under_way_;
+  // The partners removed here lately, which the administrator's removal counts as done.
+  RecentRemovals recent_removals_;
 };
 
 }  // namespace duplane

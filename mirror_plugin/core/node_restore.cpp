@@ -289,15 +289,42 @@ void CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
 
 uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told) {
   CountingCriticalSectionGuard restoring(&m_RestoreLock);
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CBoundedDistributedCriticalSectionScope restore_section(
-      locks_ ? locks_->m_pDistCritSectRestore.get() : nullptr, kRestoreSectionLimitMs);
-  if (!restore_section.entered()) {
-    LogAlways("%s: Restoration can't be done, because the partners did not let this node enter the "
-              "restore section within %u ms!",
-              kRestore, kRestoreSectionLimitMs);
-    return os::kErrorFunctionFailed;
+  const uint64_t deadline = os::MonotonicMilliseconds() + kRestoreSectionLimitMs;
+  bool gave_way = false;
+  for (;;) {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    // The writer let go first may have been the device's close, which took the partners and
+    // the sections away.
+    if (gave_way && GetDeviceClosingFlag()) {
+      LogAlways("%s: Restoration can't be done, because the device is closing.", kRestore);
+      return os::kErrorFunctionFailed;
+    }
+    // A writer of the partner list (a partner's removal or addition) that comes while the
+    // partners keep this restore out of its section goes first: the restore leaves the list and
+    // tries again once it is changed. Held meanwhile, the removal's own step waited up to the
+    // section's whole time limit, and its administrator was told it was done that much later.
+    // Only a restore that holds the list alone can let it go, and only one on this node's own
+    // data: a synchronizer is the caller's, held in the list by the caller.
+    const bool may_give_way = reading.entered() && synchronizer == nullptr;
+    gave_way = false;
+    CCancellableDistributedCriticalSectionScope restore_section(
+        locks_ ? locks_->m_pDistCritSectRestore.get() : nullptr, [&] {
+          gave_way = may_give_way && partner_lock.writer_wanted();
+          return gave_way || os::MonotonicMilliseconds() >= deadline;
+        });
+    if (restore_section.entered()) return RestoreInSection(synchronizer, not_told);
+    if (!gave_way) break;
+    LogAlways("%s: The partner list is being changed: the restore lets it go first and then tries "
+              "its section again.",
+              kRestore);
   }
+  LogAlways("%s: Restoration can't be done, because the partners did not let this node enter the "
+            "restore section within %u ms!",
+            kRestore, kRestoreSectionLimitMs);
+  return os::kErrorFunctionFailed;
+}
+
+uint32_t CHADevice::RestoreInSection(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told) {
   CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
   if (const uint32_t activated = TakeOverAndActivate(synchronizer); activated != 0) {
     return activated;

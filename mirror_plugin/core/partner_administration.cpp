@@ -248,12 +248,18 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     for (const std::string& name : names) {
       CHAPartnerNode* partner = PartnerNamed(name);
-      if (partner == nullptr) {
+      if (partner != nullptr) {
+        named.Add(partner);
+      } else if (recent_removals_.Holds(name)) {
+        // A partner's administrator removed it at the same moment, and that request was
+        // applied here before this one came to its checks.
+        LogAlways("%s: %s was removed here already.", kName, name.c_str());
+      } else {
         LogAlways("%s: unable to remove %s. There is no such partner node.", kName, name.c_str());
         return os::kErrorInvalidParameter;
       }
-      named.Add(partner);
     }
+    if (named.partners().empty()) return os::kErrorSuccess;
     for (CHAPartnerNode* partner : m_PartnerNodes) {
       if (!named.Holds(partner)) remaining.Add(partner);
     }
@@ -337,6 +343,7 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   for (CHAPartnerNode* partner : removed) {
     m_PartnerNodes.erase(std::find(m_PartnerNodes.begin(), m_PartnerNodes.end(), partner));
   }
+  recent_removals_.Record(present);
   partner_lock.leave_writer();
   // Once for all of them, while every removed partner is still alive.
   if (const uint32_t acl = RemoveIqnsForPartnersAcl(removed); acl != os::kErrorSuccess) {

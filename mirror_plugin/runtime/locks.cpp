@@ -79,13 +79,8 @@ void MRSW_Lock::release_reader() {
   if (readers_.fetch_sub(1) == 1 && waiting_.load() != 0) no_readers_.Set();
 }
 
-void MRSW_Lock::enter_writer() {
-  gate_.Enter();
-  writers_.fetch_add(1);
-  WaitForNoReaders();
-}
-
 void MRSW_Lock::enter_writer_giving_way(uint32_t hold_ms) {
+  wanting_.fetch_add(1);
   for (;;) {
     gate_.Enter();
     writers_.fetch_add(1);
@@ -98,8 +93,16 @@ void MRSW_Lock::enter_writer_giving_way(uint32_t hold_ms) {
   }
 }
 
+void MRSW_Lock::enter_writer() {
+  wanting_.fetch_add(1);
+  gate_.Enter();
+  writers_.fetch_add(1);
+  WaitForNoReaders();
+}
+
 void MRSW_Lock::leave_writer() {
   writers_.fetch_sub(1);
+  wanting_.fetch_sub(1);
   gate_.Leave();
 }
 

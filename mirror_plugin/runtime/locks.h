@@ -115,6 +115,8 @@ class MRSW_Lock {
   void leave_writer();
 
   int32_t reader_count() const { return readers_.load(); }
+  // True while a writer waits in enter_writer_giving_way (also while it gives way) or is inside.
+  bool writer_wanted() const { return wanting_.load() > 0; }
   // Blocks until no reader is inside.
   void WaitForNoReaders();
   // The same for at most `timeout_ms` of the current clock: whether no reader is inside.
@@ -125,6 +127,7 @@ class MRSW_Lock {
   std::atomic<int32_t> writers_{0};  // entries of the gate's holder as writer
   std::atomic<int32_t> readers_{0};
   std::atomic<int32_t> waiting_{0};  // threads in WaitForNoReaders
+  std::atomic<int32_t> wanting_{0};  // writers from enter_writer_giving_way to leave_writer
   os::Event no_readers_{os::EventReset::kManual, false};
 };
 
@@ -185,6 +188,9 @@ class MRSW_Lock_Recursive_Reader_Entrance {
     NoteLockLeft(rank_);
   }
   int32_t reader_count() const { return lock_.reader_count(); }
+  // True while a writer (a partner's removal or addition, the device's close) waits for the
+  // readers inside or is inside: a reader that would stay long may leave and come back.
+  bool writer_wanted() const { return lock_.writer_wanted(); }
 
   // A read scope: enters at construction, leaves at destruction only when it entered.
   class Reader_Owner {

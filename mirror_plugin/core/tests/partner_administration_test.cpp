@@ -89,6 +89,15 @@ uint32_t EnterRestoreSection(CHADevice& device, const char* partner) {
 
 class PartnerAdministrationTest : public HeaderBackedDeviceTest {
  protected:
+  // `partner`'s request to remove `name`, as this node's receiver takes it: the SCSI status.
+  uint32_t RemovalFrom(const char* partner, const std::string& name) {
+    SessionList session(partner, "");
+    Control command(COMMAND_HA_REMOVE_PARTNER, 1, static_cast<uint32_t>(name.size() + 1));
+    std::memcpy(command.data.data(), name.c_str(), name.size() + 1);
+    command.record.m_SessionInfo = &session.bytes;
+    device_->OnScsiOp_CustomControl(&command.record);
+    return static_cast<uint32_t>(command.record.m_ScsiStatus);
+  }
   // The node names the header on disk lists, this node's own entry included.
   std::vector<std::string> HeaderNodes() {
     HeaderDocument header;
@@ -304,14 +313,7 @@ TEST_F(PartnerAdministrationTest, APartnersSameRemovalMeanwhileJoinsThisOneAndIs
   std::future<uint32_t> removal = std::async(std::launch::async, [&] { return device_->RemovePartner(kA); });
   ASSERT_TRUE(Eventually([&] { return lun(1).Held() == 1; }));
   const auto removal_from_b = [&] {
-    return std::async(std::launch::async, [&] {
-      SessionList session(kB, "");
-      Control command(COMMAND_HA_REMOVE_PARTNER, 1, sizeof kA);
-      std::memcpy(command.data.data(), kA, sizeof kA);
-      command.record.m_SessionInfo = &session.bytes;
-      device_->OnScsiOp_CustomControl(&command.record);
-      return static_cast<uint32_t>(command.record.m_ScsiStatus);
-    });
+    return std::async(std::launch::async, [&] { return RemovalFrom(kB, kA); });
   };
   // Out of the reader's scope, so that a request that waits for the list ends once it is left.
   std::future<uint32_t> answer, again;
@@ -333,6 +335,49 @@ TEST_F(PartnerAdministrationTest, APartnersSameRemovalMeanwhileJoinsThisOneAndIs
   EXPECT_EQ(removal.get(), 0u);
   EXPECT_EQ(PartnerNames(), std::vector<std::string>{kB});
   EXPECT_EQ(AdministrationEvents(), (std::vector<EventRecordingDevice::Event>{{816, {kA}}}));
+}
+
+// A restore of this node that the partners keep out of its section (B refuses the entry, as a
+// partner that holds it does) holds the partner list as a reader while it waits. The
+// administrator's removal of A comes meanwhile: the restore lets its step go first and tries
+// again afterwards, and is done once B takes the entry. Before, the step waited behind the
+// restore until the section's 30 s time limit had passed, and the restore failed.
+TEST_F(PartnerAdministrationTest, ARestoreWaitingForItsSectionLetsARemovalsStepGoFirst) {
+  Create({kA, kB});
+  lun(0).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedAccepted}));
+  lun(1).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedRefused}));
+  std::future<uint32_t> restore =
+      std::async(std::launch::async, [&] { return device_->RestoreCurrentNode(nullptr); });
+  ASSERT_TRUE(Eventually([&] { return lun(1).ControlCount(COMMAND_HA_DIST_CRIT_SECTION_CMD) >= 2; }));
+  std::future<uint32_t> removal = std::async(std::launch::async, [&] { return device_->RemovePartner(kA); });
+  // Bounded only for the fault: the step waits for no restore.
+  ASSERT_EQ(removal.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the removal's step waited behind the restore";
+  EXPECT_EQ(removal.get(), 0u);
+  EXPECT_EQ(PartnerNames(), std::vector<std::string>{kB});
+  lun(1).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedAccepted}));
+  EXPECT_EQ(restore.get(), 0u);
+  EXPECT_TRUE(device_->get_is_node_active());
+}
+
+// B's administrator removes A at the same moment as this node's, and B's request is applied here
+// before this node's own request comes to its checks: A is no partner any more, and this node's
+// request is done, not refused as naming no partner; nothing goes to B, which removed A itself.
+// A name that was never a partner is still refused.
+TEST_F(PartnerAdministrationTest, ARemovalAppliedHereByAPartnersSameRequestIsDone) {
+  Create({kA, kB});
+  ASSERT_EQ(RemovalFrom(kB, kA), ssc::kScsiGood);
+  ASSERT_EQ(PartnerNames(), std::vector<std::string>{kB});
+  struct Case {
+    std::string names;
+    uint32_t result;
+  };
+  for (const Case& c : {Case{kA, 0}, Case{std::string(kA) + ";" + kA, 0}, Case{kNew, 87},
+                        Case{std::string(kA) + ";" + kNew, 87}}) {
+    EXPECT_EQ(device_->RemovePartner(c.names), c.result) << c.names;
+  }
+  EXPECT_TRUE(RemovalsAt(lun(1)).empty());
+  EXPECT_EQ(PartnerNames(), std::vector<std::string>{kB});
 }
 
 TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {

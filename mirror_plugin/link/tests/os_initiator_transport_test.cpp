@@ -223,6 +223,40 @@ TEST_F(OsTransportTest, InterruptedMountsEndAtOnceUntilAllowedAgain) {
             0u);
 }
 
+// One link's mount that waits for a disk the service does not show yet holds up no other link's
+// mount: a second partner's link logs in and finds its disk at once. The clock stands still, so
+// the first waits until it is interrupted.
+TEST_F(OsTransportTest, AMountWaitingForItsDiskKeepsNoOtherLinkFromMounting) {
+  StartPartner();
+  constexpr char kSecondTarget[] = "iqn.2026-12.local.lumivane:second-partner";
+  duplane::testing::ScriptedPartner second(kSecondTarget);
+  std::string error;
+  ASSERT_TRUE(second.Start(&error, "127.0.0.1", 0)) << error;
+  ConnParams second_connection = PartnerConnection(second.port());
+  Put(second_connection.szTargetName, kSecondTarget);
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SetHooks(0, 0xFFFFFFFF);
+  CMSInitiatorISCSITransport waiting;
+  auto first = std::async(std::launch::async, [&] {
+    return waiting.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone));
+  });
+  ASSERT_TRUE(Eventually([&] { return Lines(kPauseLine) > 0; }));
+  SetHooks(0, 0);  // disks show at once from here on; the first one's search stands still
+
+  CMSInitiatorISCSITransport other;
+  auto mounting = std::async(std::launch::async,
+                             [&] { return other.MountTarget(second_connection, Chap(kChapNone)); });
+  const bool at_once = mounting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(at_once) << "the second link waited for the first one's disk";
+  waiting.InterruptMounts();
+  EXPECT_EQ(first.get(), 1223u);
+  EXPECT_EQ(mounting.get(), 0u);
+  EXPECT_TRUE(other.IsTargetMounted());
+  EXPECT_FALSE(waiting.IsTargetMounted());
+  EXPECT_EQ(other.UnmountTarget(), 0u);
+}
+
 // A partner node that takes the notifications and keeps none.
 class QuietNode final : public HANotificationSink {
  public:

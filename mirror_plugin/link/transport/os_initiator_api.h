@@ -46,7 +46,8 @@ const OsInitiatorApi& OsApi();
 bool IsOsApiBound();
 // Around binding, releasing and checking the table.
 CountingCriticalSection& OsCoreLock();
-// Around every mount of the process, the persistent mounts and the node-name query.
+// Around the logins of every mount (not their disk searches), the persistent mounts, their
+// undoing and the node-name query.
 CountingCriticalSection& OsMountLock();
 
 // One login's options with the texts they point into; filled in place, never copied.

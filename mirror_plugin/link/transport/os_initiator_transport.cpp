@@ -64,8 +64,18 @@ bool CMSInitiatorISCSITransport::IsCoreInitialized() { return IsMSInitiatorCoreI
 uint32_t CMSInitiatorISCSITransport::MountTarget(const ConnParams& connection,
                                                  const CHAPAuthParams& chap) {
   FunctionTracer trace(kMountName);
-  CountingCriticalSectionGuard hold(&OsMountLock());
-  const uint32_t result = Mount(connection, chap);
+  // This object's mounts one at a time.
+  std::lock_guard<std::mutex> mounting(mount_lock_);
+  uint32_t result;
+  {
+    // The discoveries and logins of the process one at a time (run side by side, nodes re-added
+    // after a freeze came in step no more); the search for the session's disk after them, which
+    // waits up to 30 s for a disk the platform shows late, is left out: held here, one
+    // partner's missing disk kept every other link of the node from logging in meanwhile.
+    CountingCriticalSectionGuard hold(&OsMountLock());
+    result = LogIn(connection, chap);
+  }
+  if (result == os::kErrorSuccess) result = FindSessionDevice();
   if (result != os::kErrorSuccess) {
     // Whatever failed, the object is left not mounted: a session of its own is logged out.
     if (IsTargetMounted()) UnmountTarget();
@@ -76,7 +86,7 @@ uint32_t CMSInitiatorISCSITransport::MountTarget(const ConnParams& connection,
   return os::kErrorSuccess;
 }
 
-uint32_t CMSInitiatorISCSITransport::Mount(const ConnParams& connection,
+uint32_t CMSInitiatorISCSITransport::LogIn(const ConnParams& connection,
                                            const CHAPAuthParams& chap) {
   if (MountsInterrupted()) return os::kErrorCancelled;
   if (!IsMSInitiatorCoreInitialized(&mount_interrupt())) {
@@ -148,7 +158,7 @@ uint32_t CMSInitiatorISCSITransport::Mount(const ConnParams& connection,
             ":0x%" PRIX64,
             kMountName, session_id_.AdapterUnique, session_id_.AdapterSpecific,
             connection_id_.AdapterUnique, connection_id_.AdapterSpecific);
-  return FindSessionDevice();
+  return os::kErrorSuccess;
 }
 
 uint32_t CMSInitiatorISCSITransport::FindSessionDevice() {

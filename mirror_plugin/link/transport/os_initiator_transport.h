@@ -10,8 +10,10 @@
 // static operations need no object: the binding and the check that the service runs, the
 // session listing and portal check, and the housekeeping of the device core and module
 // start-up (persistent mounts, session and persistence checks, the node name, the removal of
-// what an earlier run left behind). All mounts of the process run one at a time under the
-// mount lock.
+// what an earlier run left behind). The logins of every mount of the process, the persistent
+// mounts and the node-name query run one at a time under the process's mount lock; a mount's
+// search for its session's disk after its login (up to 30 s) runs outside it, under a lock of
+// the object that keeps its own mounts one at a time.
 //
 // A login carries its own initiator name and mutual-CHAP secret (the service takes both per
 // login), so no mount changes what other sessions of the node see.
@@ -104,13 +106,17 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   // The service's completion of an overlapped request.
   static void OverlappedDone(void* context, uint32_t result);
 
-  uint32_t Mount(const ConnParams& connection, const CHAPAuthParams& chap);
+  // The checks, the portal's discovery and the login; the caller holds the mount lock.
+  uint32_t LogIn(const ConnParams& connection, const CHAPAuthParams& chap);
+  // Waits for the logged-in session's disk and opens it.
   uint32_t FindSessionDevice();
   void ForgetMount();
   void CloseDevice(const char* name);
   void SetSession(const initiator::service::UniqueId& session,
                   const initiator::service::UniqueId& connection);
 
+  // Around MountTarget.
+  std::mutex mount_lock_;
   // The ids change on the mounting thread only; AbortRequests reads them from another.
   std::mutex session_lock_;
   initiator::service::UniqueId session_id_{};
