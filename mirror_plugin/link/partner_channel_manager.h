@@ -93,6 +93,11 @@ class CHAPartnerISCSIChannelManager {
   void LogInAllChannelsAgain();
   bool IsExistValidConnection();
   bool IsExistValidConnectionToPartner(bool send_now);
+  // Every channel's session is known to have lost its connection: a command would wait for a
+  // login again on each. False without channels.
+  bool EveryConnectionKnownLost();
+  // Each channel whose connection is known lost ends the requests that wait for its login again.
+  void EndRequestsOfLostConnections();
 
   // What the channels call (any thread).
   void AddEventToQueue(const HANotification& notification);

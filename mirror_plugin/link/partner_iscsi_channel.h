@@ -64,6 +64,11 @@ class CHAPartnerISCSIChannel {
   bool IsValid() const;
   // `send_now`: probe the partner now (the cached flag stays); else the partner's last answer.
   bool IsConnectionToPartnerValid(bool send_now);
+  // The channel's session is known to have lost its connection (CISCSIDevice::ConnectionKnownLost).
+  bool ConnectionKnownLost() { return initialized_ != 0 && m_ISCSIDevice.ConnectionKnownLost(); }
+  // Ends at once (1167) the requests that wait for the session's login again when its
+  // connection is known lost; nothing otherwise. The session is logged out with them.
+  void EndRequestsIfConnectionLost();
   uint32_t GetPriority() const { return priority_; }
   uint32_t GetID() const { return channel_id_; }
 
