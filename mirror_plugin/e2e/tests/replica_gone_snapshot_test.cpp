@@ -16,8 +16,9 @@
 namespace duplane::e2e {
 namespace {
 
-// Node 1's line for every command to a partner that failed, a waited-out one among them.
-constexpr char kFailedSend[] = "SendCDB2Target: EXITing with failure";
+// Node 1's line for a section's message to a partner that failed: one to the replica whose
+// session logs in again fails only once the send time-out is out.
+constexpr char kFailedSectionMessage[] = "SendDistributedCriticalSectionEnterLeaveCommand: EXITing with failure";
 
 class ReplicaGoneSnapshotTest : public AsynchronousReplicaTest {
  protected:
@@ -44,19 +45,22 @@ class ReplicaGoneSnapshotTest : public AsynchronousReplicaTest {
 };
 
 TEST_F(ReplicaGoneSnapshotTest, ASnapshotRightAfterTheReplicasKillWaitsOutNoCommandToIt) {
+  // Node 2's first copy over: no section of its own waits for the replica meanwhile.
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
   ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 110)));
   ASSERT_TRUE(Replicated()) << Output();
   const size_t lost_before = ReplicaSessionLines("lost its connection");
   const size_t sessions = ReplicaSessionLines("logged in") - lost_before;
   ASSERT_GT(sessions, 0u) << "node 1 has no session to the replica";
-  const size_t failed_before = Occurrences(mirror_.LogTail(1, 1 << 24), kFailedSend);
+  const size_t failed_before = Occurrences(mirror_.LogTail(1, 1 << 24), kFailedSectionMessage);
   mirror_.nodes().Kill(kReplicaNode);
   ASSERT_TRUE(Eventually([&] { return ReplicaSessionLines("lost its connection") == lost_before + sessions; }))
       << "node 1's initiator did not see its sessions to the replica lost" << Output();
   const std::string taken = TakeSnapshotToItsEnd("right-after");
   ASSERT_NE(taken.find("Completed"), std::string::npos) << taken << Output();
-  // No command to the replica failed before the snapshot's end: none was waited out for it.
-  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), kFailedSend), failed_before)
+  // No section message to the replica failed before the snapshot's end: none was waited out.
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), kFailedSectionMessage), failed_before)
       << "the snapshot waited out a command to the replica" << Output();
 
   std::string error;
