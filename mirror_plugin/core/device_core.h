@@ -665,6 +665,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // whole copy starts, as the replica's own request would start it, once this node is
   // synchronized and reaches it. Without effect while the replica is being synchronized.
   void StartReplicaFullCopy(CHAPartnerNode* replica);
+  void MarkReplicaFullCopy(bool due) override;
   // The synchronisation's timing figures, kept as plain seconds.
   uint32_t GetSyncElapsedTimeInSec() const { return sync_elapsed_s_.load(); }
   uint32_t GetSyncEstimatedTimeInSec() const { return sync_estimated_s_.load(); }

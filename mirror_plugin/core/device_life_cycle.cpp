@@ -202,6 +202,13 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   DeleteAsyncTasks();
   StopWorkerThreads();
   StopWaitEventThread();
+  {
+    // The tracker's close waits for its call in flight to the replica: one to a replica killed
+    // a moment ago waits for a login again, the whole send time-out, and the partners, whose
+    // links to this node the close has already ended, decided meanwhile without its word.
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) partner->EndRequestsOfLostLinks();
+  }
   CloseTracker_i();
   // The partners' target names are known only until the partners are gone.
   if ((flags & kCloseRemoved) != 0) RemoveKestrinMounts();

@@ -128,6 +128,11 @@ uint32_t CHADevice::ResetTracker_i() {
   return os::kErrorSuccess;
 }
 
+void CHADevice::MarkReplicaFullCopy(bool due) {
+  CChangedBlockTracker* tracker = change_tracker;
+  if (tracker != nullptr) tracker->MarkReplicaFullCopy(due);
+}
+
 void CHADevice::CloseTracker_i() {
   static constexpr char kMethod[] = "CHADevice::CloseTracker_i";
   std::lock_guard setting_up(tracker_setup_lock_);

@@ -11,6 +11,13 @@ constexpr uint32_t kSyncChannel = 1;
 constexpr uint32_t kHeartbeatChannel = 2;
 
 // What a partner node's send gives a sharer: true when sent (0); otherwise the device is told.
+// A channel type of `partner` that a command can go through without waiting: valid, and not one
+// whose sessions the initiator knows to have lost their connection (a partner gone a moment
+// ago), which would hold the command for a login again the whole send time-out.
+bool Reaches(CHAPartnerNode* partner, uint32_t type) {
+  return partner->IsExistValidConnection(type) && !partner->IsConnectionKnownLost(type);
+}
+
 bool Delivered(uint32_t sent, CHAPartnerNode* partner, PartnerSendFailedCallback send_failed,
                void* context) {
   if (sent == 0) return true;
@@ -44,8 +51,10 @@ bool CDistributedCriticalSectionPartnerNodeSharer::SendCommand(uint16_t section_
 }
 
 bool CDistributedCriticalSectionPartnerNodeSharer::IsConnectionValid() {
-  return m_pPartnerNode != nullptr && (m_pPartnerNode->IsExistValidConnection(kSyncChannel) ||
-                                       m_pPartnerNode->IsExistValidConnection(kHeartbeatChannel));
+  // A partner skipped so takes part again once its link is back; what it missed meanwhile (a
+  // replica's snapshot) reaches it the way it reaches a partner that was away.
+  return m_pPartnerNode != nullptr &&
+         (Reaches(m_pPartnerNode, kSyncChannel) || Reaches(m_pPartnerNode, kHeartbeatChannel));
 }
 
 CDistributedSingleWriterLocalMultiReaderPartnerNodeSharer::

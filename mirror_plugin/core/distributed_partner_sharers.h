@@ -26,7 +26,8 @@ class CDistributedCriticalSectionPartnerNodeSharer final
 
   bool SendCommand(uint16_t section_id, uint32_t command_id, uint16_t entry_id,
                    uint32_t* result) override;
-  // A valid sync channel, else a valid heartbeat channel.
+  // A valid sync channel, else a valid heartbeat channel, neither known to have lost its
+  // connection (a partner just gone is skipped rather than waited for a whole send time-out).
   bool IsConnectionValid() override;
 
  private:

@@ -259,6 +259,12 @@ bool CISCSIDevice::MountedWithin(CISCSITransport* transport, uint32_t seconds) {
 
 void CISCSIDevice::NoteLoggedIn() { logged_in_->Set(); }
 
+bool CISCSIDevice::ConnectionKnownLost() {
+  if (!IsInitialized()) return false;
+  TransportUse use(this);
+  return use.get() != nullptr && use.get()->ConnectionKnownLost();
+}
+
 bool CISCSIDevice::IsConnected() {
   static const char kName[] = "CISCSIDevice::IsConnected";
   if (!IsInitialized()) {

@@ -55,6 +55,9 @@ class CISCSIDevice {
   virtual uint32_t Deinitialize();
   virtual uint32_t Connect();
   virtual bool IsConnected();
+  // The transport's session is known to have lost its connection (it logs in again), so that a
+  // request would wait for that login: asked of the initiator alone, never of the target.
+  bool ConnectionKnownLost();
   virtual uint32_t Disconnect();
   // Logs out and in again (Disconnect, then Connect, with the records as they are now) once no
   // request holds the transport: the requests that come meanwhile wait for the new login, each

@@ -410,6 +410,20 @@ bool CHAPartnerISCSIChannelManager::IsExistValidConnection() {
                      [](const auto& channel) { return channel->IsValid(); });
 }
 
+bool CHAPartnerISCSIChannelManager::EveryConnectionKnownLost() {
+  if (initialized_ == 0) return false;
+  GateReader hold(gate_);
+  return !channels_.empty() && std::all_of(channels_.begin(), channels_.end(), [](const auto& channel) {
+    return channel->ConnectionKnownLost();
+  });
+}
+
+void CHAPartnerISCSIChannelManager::EndRequestsOfLostConnections() {
+  if (initialized_ == 0) return;
+  GateReader hold(gate_);
+  for (const auto& channel : channels_) channel->EndRequestsIfConnectionLost();
+}
+
 bool CHAPartnerISCSIChannelManager::IsExistValidConnectionToPartner(bool send_now) {
   if (initialized_ == 0) {
     LogAlways(kManagerNotInitialised,

@@ -95,6 +95,11 @@ class CHAPartnerISCSIChannelManager {
   bool IsExistValidConnectionToPartner(bool send_now);
   // Whether a channel's probe was answered ready within `milliseconds`.
   bool AnsweredWithin(uint64_t milliseconds);
+  // Every channel's session is known to have lost its connection: a command would wait for a
+  // login again on each. False without channels.
+  bool EveryConnectionKnownLost();
+  // Each channel whose connection is known lost ends the requests that wait for its login again.
+  void EndRequestsOfLostConnections();
 
   // What the channels call (any thread).
   void AddEventToQueue(const HANotification& notification);

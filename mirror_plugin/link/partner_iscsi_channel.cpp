@@ -126,6 +126,11 @@ uint32_t CHAPartnerISCSIChannel::Stop() {
   return os::kErrorSuccess;
 }
 
+void CHAPartnerISCSIChannel::EndRequestsIfConnectionLost() {
+  if (!ConnectionKnownLost()) return;
+  if (CISCSITransport* transport = m_ISCSIDevice.GetISCSITransport()) transport->AbortRequests();
+}
+
 bool CHAPartnerISCSIChannel::IsValid() const {
   if (initialized_ == 0) {
     LogAlways(kChannelNotInitialised, "CHAPartnerISCSIChannel::IsValid");

@@ -70,6 +70,11 @@ class CHAPartnerISCSIChannel {
   bool IsConnectionToPartnerValid(bool send_now);
   // When the partner last answered this channel's probe ready (monotonic; 0: never).
   uint64_t LastReadyMs() const { return ready_ms_.load(); }
+  // The channel's session is known to have lost its connection (CISCSIDevice::ConnectionKnownLost).
+  bool ConnectionKnownLost() { return initialized_ != 0 && m_ISCSIDevice.ConnectionKnownLost(); }
+  // Ends at once (1167) the requests that wait for the session's login again when its
+  // connection is known lost; nothing otherwise. The session is logged out with them.
+  void EndRequestsIfConnectionLost();
   uint32_t GetPriority() const { return priority_; }
   uint32_t GetID() const { return channel_id_; }
 

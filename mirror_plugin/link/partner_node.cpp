@@ -316,6 +316,19 @@ bool CHAPartnerNode::IsExistValidConnection(uint32_t type) {
   return manager != nullptr && manager->IsExistValidConnection();
 }
 
+bool CHAPartnerNode::IsConnectionKnownLost(uint32_t type) {
+  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
+  return manager != nullptr && manager->EveryConnectionKnownLost();
+}
+
+void CHAPartnerNode::EndRequestsOfLostLinks() {
+  for (uint32_t type : {HA_CHANNEL_TYPE_SYNC, HA_CHANNEL_TYPE_HEARTBEAT}) {
+    if (CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type)) {
+      manager->EndRequestsOfLostConnections();
+    }
+  }
+}
+
 bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) {
   CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);

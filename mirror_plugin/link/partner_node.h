@@ -179,6 +179,12 @@ class CHAPartnerNode final : public HANotificationSink {
   CHAPartnerISCSIChannelManager* GetChannelManngerById(uint32_t id);
   // Whether a channel of `type` is valid both ways.
   bool IsExistValidConnection(uint32_t type);
+  // Whether every channel of `type` is known to have lost its connection: the initiator logs its
+  // sessions in again, and a command sent now would wait for that login.
+  bool IsConnectionKnownLost(uint32_t type);
+  // The requests that wait for a login again on a channel whose connection is known lost end at
+  // once (a closing device's, which must not wait for a partner that is gone).
+  void EndRequestsOfLostLinks();
   // The CHAP credentials towards the partner, given to every channel of both managers (each
   // logs in with them from its next login on): 0; 575 before Initialize; or the first refusal:
   // the heartbeat channels are given them only once the synchronisation channels took them.

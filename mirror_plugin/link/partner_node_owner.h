@@ -59,6 +59,9 @@ class HAPartnerNodeOwner {
   // Switches the device's change tracker (resetting a stopped one with `reset`): 0 also where
   // no tracker is in use, else the failing step's error.
   virtual uint32_t EnableTracking(bool enable, bool reset) = 0;
+  // Records, where the device replicates to an asynchronous replica, whether the replica waits
+  // for a whole copy that has not ended well (kept across a stop or a kill of this node).
+  virtual void MarkReplicaFullCopy(bool /*due*/) {}
   // The tracker a synchronisation task reads the device's regions through: that of an
   // asynchronous replica which keeps region maps over a storage without snapshots (its data is
   // the newest journals over the storage); null for every other device, which reads its storage.

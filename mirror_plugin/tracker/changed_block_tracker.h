@@ -159,6 +159,12 @@ class CChangedBlockTracker {
   // that could not vouch for them): the replica waits for a whole copy, asked for at each timer
   // expiry until its start purges and resumes the tracker. Nothing on a replica.
   virtual void RequireReplicaFullCopy();
+  // Records whether the replica waits for a whole copy that has not ended well: set as such a
+  // copy starts (or is found needed), cleared only when one ends well. Kept in the header, so a
+  // replicator stopped or killed during the copy copies the replica again before it ships
+  // anything; pages sent to a half-copied replica would make it count itself in step with data
+  // it never had. Nothing on a replica.
+  void MarkReplicaFullCopy(bool due);
   // Deletes the storage snapshots of `type` (and then those marked for deletion) on a storage
   // that keeps snapshots, all but those whose sync id is in `keep`, the replica's newest and the
   // replicator's pair being sent: 6643 unless tracking or suspended over such a storage (or, on
@@ -358,9 +364,10 @@ class CChangedBlockTracker {
   // A replication (replicator) or update (replica) round runs: from the update step that
   // started it to the transfer step that ends it. Read by other threads too (round_running).
   std::atomic<bool> busy_{false};
-  // The replicator's replica misses writes: it waits for a whole copy, whose start purges the
-  // journals; until then no round ships anything.
-  // Set by the device's thread too (RequireReplicaFullCopy).
+  // The replicator's replica misses writes or holds a copy that did not end: it waits for a
+  // whole copy, whose start purges the journals and whose end clears this; until then no round
+  // ships anything. Kept in the header's `replication` element (MarkReplicaFullCopy); set by
+  // the device's threads too.
   std::atomic<bool> full_copy_needed_{false};
   // Read by the device's threads too (keeps_region_maps), while a stop clears them.
   std::atomic<bool> mapping_{false};

@@ -23,6 +23,8 @@ constexpr uint32_t kInitialChunkSize = 0x40000;
 constexpr int32_t kStatusIdle = 4;
 constexpr uint32_t kPersistedSuspension = 2;
 constexpr uint32_t kPersistedTracking = 3;
+// The `replication` element's flag that the replica waits for a whole copy.
+constexpr char kFullCopyDue[] = "full_copy_due";
 constexpr size_t kThreadStackSize = 0x100000;
 
 bool AllZero(const uint8_t* bytes, size_t length) {
@@ -123,6 +125,7 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
   storage_ = setup.storage;
   remote_ = setup.remote;
   mapping_ = replication.GetChild("mapping").GetFlag();
+  full_copy_needed_ = replicator_ && replication.GetChild(kFullCopyDue).GetFlag();
   status_ = kStatusIdle;
   pending_ = 0;
   last_replicated_time_ = 0;
@@ -214,7 +217,7 @@ uint32_t CChangedBlockTracker::DropJournals(const std::string& unreadable, uint3
     entry.Remove();
   }
   if (header_->Save() != 0) return tracker_error::kFunctionFailed;
-  full_copy_needed_ = true;
+  MarkReplicaFullCopy(true);
   return 0;
 }
 
@@ -357,7 +360,7 @@ void CChangedBlockTracker::SuspendForFullCopy(uint32_t error) {
   LogAlways("%s: the asynchronous replica no longer receives every write (%u): it needs a full "
             "synchronisation",
             device_name_.c_str(), error);
-  full_copy_needed_ = true;
+  MarkReplicaFullCopy(true);
   remote_->RequireFullCopy();
 }
 
@@ -365,7 +368,23 @@ void CChangedBlockTracker::RequireReplicaFullCopy() {
   if (!replicator_ || remote_ == nullptr) return;
   LogAlways("%s: the journals were emptied: the asynchronous replica needs a full synchronisation",
             device_name_.c_str());
-  full_copy_needed_ = true;
+  MarkReplicaFullCopy(true);
+}
+
+void CChangedBlockTracker::MarkReplicaFullCopy(bool due) {
+  // Without the tracker's lock: the tracker thread marks it in the middle of its commands, which
+  // a caller holding the lock may be waiting for. The header document has a lock of its own.
+  if (!replicator_) return;
+  full_copy_needed_ = due;
+  HeaderNodeRef replication = Replication();
+  if (replication.empty()) return;
+  const bool kept = due ? replication.GetOrAddChild(kFullCopyDue).SetFlag(true) == 0
+                        : replication.GetChild(kFullCopyDue).empty() || replication.RemoveChild(kFullCopyDue) == 0;
+  if (!kept) {
+    LogAlways("%s: the header does not keep whether the asynchronous replica waits for a full "
+              "synchronisation (%d)",
+              device_name_.c_str(), due ? 1 : 0);
+  }
 }
 
 void CChangedBlockTracker::ResetReplication() {

@@ -83,7 +83,7 @@ uint32_t CChangedBlockTracker::DeleteSnapshotsCommand(const Deletion& deletion) 
     if (!replication.GetChild("freezed").empty()) replication.RemoveChild("freezed");
     busy_ = false;
     cur_send_ = 0;
-    full_copy_needed_ = false;
+    // A whole copy of the replica that is due stays due: it ends only with the copy's end.
     ResetReplication();
     mounted_ = snapshots_.end();
     return RemoveJournals(first, x, true);

@@ -111,7 +111,7 @@ uint32_t CChangedBlockTracker::StorageReplicationRound() {
       return 0;
     }
     // The replica's own list says where it stands: a whole copy asked earlier is over.
-    full_copy_needed_ = false;
+    MarkReplicaFullCopy(false);
     const auto s = std::find_if(std::next(d), sn_local.cend(), Shippable);
     pending_ = s == sn_local.cend() ? 0 : ReplicableFrom(std::next(s), sn_local.cend());
     next_snapshot_time_ = FirstReplicableTime(s, sn_local.cend());

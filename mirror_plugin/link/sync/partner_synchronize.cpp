@@ -168,7 +168,9 @@ uint32_t CHAPartnerNode::Synchronize(uint32_t type, uint32_t snapshot_id,
     } else {
       if (c.IOBlockSizeInSectors == 0) c.IOBlockSizeInSectors = block_sectors;
       if (c.SyncQueueLength == 0) c.SyncQueueLength = kSyncQueueLength;
-      if (c.StartSector == 0) c.StartSector = start;
+      // A replica's run empties the replicator's journals as it starts: what an earlier run
+      // copied may have been written since, so the run copies the whole range again.
+      if (c.StartSector == 0 || node_type_ == kAsynchronousReplicaNode) c.StartSector = start;
     }
   }
   SetSyncStatus(2);

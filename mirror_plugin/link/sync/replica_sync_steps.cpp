@@ -32,6 +32,9 @@ std::string FieldText(const char* field, size_t width) {
 uint32_t CHAPartnerNode::StartReplicaTracking(const char* method, uint32_t continue_sync,
                                               bool seed) {
   if (node_type_ != ASYNCH_REPLICA || parent_ == nullptr) return os::kErrorSuccess;
+  // Due before the journals go, and until the copy ends well: a stop in between must not leave
+  // journals that a half-copied replica would be sent.
+  parent_->MarkReplicaFullCopy(true);
   if (const uint32_t started = parent_->EnableTracking(true, true); started != 0) {
     if (seed) {
       LogAlways("%s: EXITing with failure, unable to start the tracker!", method);

@@ -105,6 +105,11 @@ uint32_t CHAPartnerNode::BeforeSynchronization(CSyncTasksPoolBase* pool, uint32_
 
 void CHAPartnerNode::AfterSynchronization(uint32_t result, uint32_t type,
                                           CSyncTasksPoolBase* pool) {
+  // Only a copy of the replica that ended well lets the tracker ship to it again; marked before
+  // the run's end lets the tracker's next round look.
+  if (result == os::kErrorSuccess && parent_ != nullptr && node_type_ == ASYNCH_REPLICA) {
+    parent_->MarkReplicaFullCopy(false);
+  }
   EndRun(result, type, pool, true);
   // The tracker records the writes the replica now has to follow.
   if (result == os::kErrorSuccess && parent_ != nullptr &&

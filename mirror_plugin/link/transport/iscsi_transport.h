@@ -98,6 +98,11 @@ class CISCSITransport {
   // that is gone to come back): they fail at once with 1167 instead of waiting out their
   // time-out. The mount stays recorded, so the channel's unmount still releases it. Any thread.
   virtual void AbortRequests() {}
+  // Whether the initiator knows that the mounted session has lost its connection and is logging
+  // in again: a request sent now would wait for that login (at most its time-out counted from
+  // the loss). Asks the initiator, nothing of the target; false where the transport cannot tell.
+  // Any thread.
+  virtual bool ConnectionKnownLost() { return false; }
 
  protected:
   // Signalled while mounts are interrupted: the transports' pauses wait on it.

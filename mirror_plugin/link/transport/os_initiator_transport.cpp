@@ -2,6 +2,7 @@
 
 #include <inttypes.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -271,6 +272,27 @@ void CMSInitiatorISCSITransport::AbortRequests() {
   const uint32_t result = OsApi().LogoutTarget(&session);
   LogDetail("%s: the session's requests were ended (logout 0x%X).",
             "CMSInitiatorISCSITransport::AbortRequests", result);
+}
+
+bool CMSInitiatorISCSITransport::ConnectionKnownLost() {
+  svc::UniqueId session;
+  {
+    std::lock_guard<std::mutex> hold(session_lock_);
+    session = session_id_;
+  }
+  if (IsZero(session)) return false;
+  std::vector<svc::SessionInfo> sessions;
+  uint32_t size = 0;
+  uint32_t count = 0;
+  if (ReadGrowingList(&sessions, &size, true, [&](uint32_t* s, auto* records) {
+        return OsApi().GetSessionList(s, &count, records);
+      }) != os::kErrorSuccess) {
+    return false;
+  }
+  return std::any_of(sessions.begin(), sessions.end(), [&](const svc::SessionInfo& each) {
+    return each.SessionId.AdapterUnique == session.AdapterUnique &&
+           each.SessionId.AdapterSpecific == session.AdapterSpecific && each.ConnectionCount == 0;
+  });
 }
 
 bool CMSInitiatorISCSITransport::IsTargetMounted() {

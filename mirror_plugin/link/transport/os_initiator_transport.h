@@ -78,6 +78,7 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   // Logs the session out at the service, which fails its requests, those that wait for its
   // next login too.
   void AbortRequests() override;
+  bool ConnectionKnownLost() override;
 
   // The process-wide core.
   static uint32_t InitializeMSInitiatorCore();

@@ -221,6 +221,34 @@ TEST_F(TrackerReplicationTest, AReplicatorPurgedAtItsRestoreHasTheReplicaCopiedW
   EXPECT_EQ(FailureCount(), failures_before);
 }
 
+// A replicator stopped during its replica's whole copy (due as the copy began, the journals
+// emptied then, the replica's newest snapshot taken as the copy's starting point, written
+// since): started again with those journals, it ships nothing to the half-copied replica and
+// has it copied whole first.
+TEST_F(TrackerReplicationTest, AReplicatorStoppedInItsReplicasCopyHasItCopiedWholeOnceStarted) {
+  WritePages(3);
+  const uint8_t id[8] = {5, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767225900, "five", ""), 0u);
+  ASSERT_EQ(RunRound().status, 2);
+  const int shipped = link_->pages_begun;
+  ASSERT_EQ(replicator_.Suspend(), 0u);
+  replicator_.MarkReplicaFullCopy(true);
+  ASSERT_EQ(replicator_.Purge(), 0u);
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767225900, "five", ""), 0u);
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  WritePages(1);
+  ASSERT_EQ(replicator_.Deinitialize(), 0u);
+  TrackerSetup setup = Setup(true);
+  setup.remote = link_.get();
+  ASSERT_EQ(replicator_.Initialize(setup), 0u);
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  WritePages(1);
+  RunRound();
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  EXPECT_EQ(link_->pages_begun, shipped);
+  EXPECT_EQ(link_->full_copies_asked, 1);
+}
+
 TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
   WritePages(1);
   ASSERT_EQ(RunRound().status, 2);

@@ -175,12 +175,15 @@ void ServiceSession::Drive() {
       continue;
     }
     if (connection->Service(kServiceWaitMs) == kErrorConnectionLost && !stop_.IsSet()) {
-      log_->Write("session to '" + settings_.target_name + "' at " + portal +
-                 " lost its connection: " + connection->LossReason() + "; logging in again");
       lost_at_ms_ = os::MonotonicMilliseconds();
       connected_.Reset();
-      std::lock_guard<std::mutex> lock(lock_);
-      connection_.reset();
+      {
+        std::lock_guard<std::mutex> lock(lock_);
+        connection_.reset();
+      }
+      // Written once the session reports no connection, so that a reader of the line finds it so.
+      log_->Write("session to '" + settings_.target_name + "' at " + portal +
+                  " lost its connection: " + connection->LossReason() + "; logging in again");
     }
   }
 }
