@@ -47,6 +47,13 @@ class ReplicaDevice final : public CHADevice {
     partner_lock.leave_writer();
   }
   void SetPriority(uint32_t priority) { set_priority(priority); }
+  void SetOwnSyncStatus(uint32_t status) { set_sync_status(status); }
+  // The partner `name`'s marked blocks here.
+  uint64_t MarkedFor(const char* name) {
+    uint64_t marked = 0;
+    PartnerNamed(name)->SyncBitMap().GetChangedRegionsCount(&marked);
+    return marked;
+  }
   bool polling = false;
   bool IsSyncProgressPollingActive() override { return polling; }
   // Binds the service device as the storage, without a header: the node keeps the type it was
@@ -342,6 +349,34 @@ TEST_F(PartnerWrites, FuaAndSynchronizeCacheOfAPartnerReachStableStorageAndPlain
     EXPECT_EQ(Flushes("cached") - before, rows[i].flushes) << rows[i].what;
   }
   EXPECT_EQ(ImageByte(3 * 512, cached), 0x20);
+  EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
+}
+
+// A client write the synchroniser passes to the node it synchronises may have missed the other
+// partners (the synchroniser cut off from them, then out and its run cancelled): the node marks
+// it for each of them, so that the next one it asks to synchronise it gets the mark handed over
+// and copies the blocks back. Outside a run a passed-on write leaves no mark.
+TEST_F(PartnerWrites, AWriteTheSynchroniserPassesIsMarkedForTheOtherPartners) {
+  constexpr char kOther[] = "iqn.2026-12.local.lumivane:node-c";
+  ReplicaDevice mirror(SYNCH_MIRROR);
+  mirror.AddPartner(3, kOther);
+  Open(mirror);
+  struct Row {
+    const char* what;
+    uint32_t own_status;
+    uint64_t marked_for_other;
+  } rows[] = {
+      {"in step", HA_SYNC_STATUS_SYNCHRONIZED, 0},
+      {"being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, 1},
+  };
+  for (const Row& row : rows) {
+    mirror.SetOwnSyncStatus(row.own_status);
+    EXPECT_EQ(Send(mirror, 40, kPartnerWriteRetransmitted, 0x5A), ssc::kScsiGood) << row.what;
+    EXPECT_EQ(ImageByte(40 * 512), 0x5A) << row.what;
+    EXPECT_EQ(mirror.MarkedFor(kOther), row.marked_for_other) << row.what;
+    EXPECT_EQ(mirror.MarkedFor(kPartnerIqn), 0u) << row.what << ": the synchroniser holds it";
+  }
+  mirror.SetOwnSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 }
 
