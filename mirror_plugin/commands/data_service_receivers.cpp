@@ -125,6 +125,12 @@ bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
     return sender == partner->Name();
   });
   CHAPartnerNode* const from = named == partners.end() ? nullptr : *named;
+  // Passed here by this node's synchroniser, it may have missed the others as a write may.
+  if (GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) {
+    for (const WriteOrder::Range& range : ranges) {
+      MarkSynchronizersWrite(from, range.first, range.blocks);
+    }
+  }
   const auto mark = [&ranges](CHAPartnerNode* partner) {
     for (const WriteOrder::Range& range : ranges) {
       partner->MarkSyncStorageRegion(range.first, range.blocks);

@@ -1151,6 +1151,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // not be told).
   bool SettleMissedWrite(CHAPartnerNode* partner, bool refused,
                          const std::vector<WriteOrder::Range>& ranges);
+  // A client write (or UNMAP) of the blocks that `sender`, this node's synchroniser, passed here
+  // while it synchronises this node: marked for every other partner, to be handed over to the
+  // next one.
+  void MarkSynchronizersWrite(CHAPartnerNode* sender, uint64_t first_block, uint32_t blocks);
   // A client write or UNMAP of `ranges` that `sender`, of `status` here, made while this node
   // counts it out of step or synchronises it (one it sent before it left the mirror): written
   // here, the ranges are marked for the sender, so that they are copied to it from here.

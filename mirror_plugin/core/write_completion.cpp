@@ -464,6 +464,10 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task, bool
         }
       }
     }
+    if (write.write_type == kPartnerWriteRetransmitted &&
+        GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) {
+      MarkSynchronizersWrite(sender, write.first_block, write.blocks);
+    }
     if (write.write_type == kPartnerWriteSynchronized && !passed_on &&
         !PassOnReceivedWrite(sender, *command, write.first_block, write.blocks)) {
       AnswerNotReady(command);
@@ -471,6 +475,21 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task, bool
   }
   m_BlocksBarrier.LeaveBarrier(task);
   FinishTask(task);
+}
+
+void CHADevice::MarkSynchronizersWrite(CHAPartnerNode* sender, uint64_t first_block,
+                                       uint32_t blocks) {
+  // A client write the synchroniser passed here while this node is being synchronised may have
+  // missed the other partners (the synchroniser cut off from them, then out of the mirror and
+  // its run cancelled), and nobody else marks it for this node: a later run from another
+  // partner, fast from that partner's marks, would leave the blocks different on the two while
+  // both count themselves in step. Marked here for each other partner, they are handed over
+  // when this node asks one of them to synchronise it (HandOverOwnMarks), and copied back.
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  for (CHAPartnerNode* partner : partners) {
+    if (partner != sender) partner->MarkSyncStorageRegion(first_block, blocks);
+  }
 }
 
 void CHADevice::MarkForOutOfStepSender(CHAPartnerNode* sender, uint32_t status,

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "build_tree_paths.h"
+#include "mirror_plugin/filters/unmap_list.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/internal_scsi_command.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_nodes.h"
@@ -47,6 +49,14 @@ class ReplicaDevice final : public CHADevice {
     partner_lock.leave_writer();
   }
   void SetPriority(uint32_t priority) { set_priority(priority); }
+  void SetOwnSyncStatus(uint32_t status) { set_sync_status(status); }
+  void CountInStep(const char* name) { PartnerNamed(name)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED); }
+  // The partner `name`'s marked blocks here.
+  uint64_t MarkedFor(const char* name) {
+    uint64_t marked = 0;
+    PartnerNamed(name)->SyncBitMap().GetChangedRegionsCount(&marked);
+    return marked;
+  }
   bool polling = false;
   bool IsSyncProgressPollingActive() override { return polling; }
   // Binds the service device as the storage, without a header: the node keeps the type it was
@@ -342,6 +352,60 @@ TEST_F(PartnerWrites, FuaAndSynchronizeCacheOfAPartnerReachStableStorageAndPlain
     EXPECT_EQ(Flushes("cached") - before, rows[i].flushes) << rows[i].what;
   }
   EXPECT_EQ(ImageByte(3 * 512, cached), 0x20);
+  EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
+}
+
+// A client write or UNMAP the synchroniser passes to the node it synchronises may have missed
+// the other partners (the synchroniser cut off from them, then out and its run cancelled): the
+// node marks it for each of them, so that the next one it asks to synchronise it gets the mark
+// handed over and copies the blocks back. Outside a run a passed-on one leaves no mark.
+TEST_F(PartnerWrites, WhatTheSynchroniserPassesOnIsMarkedForTheOtherPartners) {
+  constexpr char kOther[] = "iqn.2026-12.local.lumivane:node-c";
+  ReplicaDevice mirror(SYNCH_MIRROR);
+  mirror.AddPartner(3, kOther);
+  Open(mirror);
+  // As a node being synchronised sees the two.
+  mirror.CountInStep(kPartnerIqn);
+  mirror.CountInStep(kOther);
+  // A stamped UNMAP of `lba` forwarded by the partner.
+  const auto unmap = [&mirror](uint64_t lba) {
+    CInternalScsiCommand command;
+    const WriteOrder::Range range{lba, 1};
+    const uint32_t bytes = UnmapListBytes(1);
+    EXPECT_TRUE(command.AttachDataBuffer(bytes));
+    ssc::LUMIVANE_SCSI_COMMAND& record = command.record();
+    record.m_Function = ssc::kFunctionExecute;
+    record.CdbLength = 10;
+    record.m_Cdb[0] = 0x42;
+    record.m_Cdb[7] = 0;
+    record.m_Cdb[8] = static_cast<uint8_t>(bytes);
+    record.m_DirectionFlags = ssc::kDataOut;
+    record.m_DataTransferLength = bytes;
+    PutUnmapList(static_cast<uint8_t*>(command.buffer().used()), &range, 1);
+    EXPECT_TRUE(mirror.ForwardInWriteOrder(kPartnerIqn, UnmapParameter(7, 0), &command));
+    return record.m_ScsiStatus;
+  };
+  struct Row {
+    const char* what;
+    uint32_t own_status;
+    bool write;
+    uint64_t lba;
+    uint64_t marked_for_other;  // so far
+  } rows[] = {
+      {"a write in step", HA_SYNC_STATUS_SYNCHRONIZED, true, 40, 0},
+      {"an UNMAP in step", HA_SYNC_STATUS_SYNCHRONIZED, false, 600, 0},
+      {"a write being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, true, 1200, 1},
+      {"an UNMAP being synchronised", HA_SYNC_STATUS_SYNCHRONIZING, false, 1800, 2},
+  };
+  for (const Row& row : rows) {
+    mirror.SetOwnSyncStatus(row.own_status);
+    const uint8_t status =
+        row.write ? Send(mirror, row.lba, kPartnerWriteRetransmitted, 0x5A) : unmap(row.lba);
+    EXPECT_EQ(status, ssc::kScsiGood) << row.what;
+    EXPECT_EQ(mirror.MarkedFor(kOther), row.marked_for_other) << row.what;
+    EXPECT_EQ(mirror.MarkedFor(kPartnerIqn), 0u) << row.what << ": the synchroniser holds it";
+  }
+  mirror.SetOwnSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 }
 
