@@ -205,8 +205,9 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
     Complete(command);
   } else if (!stamped && !Screened(*command) && executor_->IsThroughWrite(*command) &&
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
+    const SharedFlush::Mark mark = file_->MarkBeforeCopy();
     if (executor_->CopyThroughWrite(*command)) {
-      file_->JoinFlush(&ImageDevice::Flushed, this, command);
+      file_->JoinFlush(mark, &ImageDevice::Flushed, this, command);
     } else {
       Complete(command);
     }

@@ -1,64 +1,98 @@
 #include "platform/image_device/disk/shared_flush.h"
 
+#include <algorithm>
+
 namespace image_device {
 
-os::ErrorCode SharedFlush::Await() {
+SharedFlush::SharedFlush(FlushCall flush, size_t slots, std::function<void()> waiting)
+    : flush_(std::move(flush)), slots_(std::max<size_t>(slots, 1)), waiting_(std::move(waiting)) {
+  for (size_t slot = slots_; slot > 0; --slot) free_slots_.push_back(slot - 1);
+}
+
+os::ErrorCode SharedFlush::Round::ResultFor(Mark mark) const {
+  if (error != os::kErrorSuccess) return error;
+  return failures > mark.failures ? last_failure : os::kErrorSuccess;
+}
+
+SharedFlush::Mark SharedFlush::MarkBeforeCopy() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return {failures_};
+}
+
+os::ErrorCode SharedFlush::Await(Mark mark) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!next_) next_ = std::make_shared<Round>();
   const std::shared_ptr<Round> mine = next_;
   ++mine->waiting;
-  if (running_ && waiting_) waiting_();
-  // Woken once: when the round ended, or to lead it (the previous one ended, none leads yet).
-  while (running_ && !mine->done) mine->ended.wait(hold);
+  if (running_ >= slots_ && waiting_) waiting_();
+  // Woken when the round ended, or to lead it (a slot freed while it had not begun).
+  while (!mine->done && !(mine == next_ && running_ < slots_)) mine->ended.wait(hold);
   if (!mine->done) {
-    // No flush runs, so this round has not begun: this thread runs it.
-    running_ = true;
-    Lead(hold);
+    ++running_;
+    Lead(hold);  // this round first: it is next_
   }
-  return mine->error;
+  return mine->ResultFor(mark);
 }
 
-void SharedFlush::Join(Done done, void* owner, void* item) {
+void SharedFlush::Join(Mark mark, Done done, void* owner, void* item) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!next_) next_ = std::make_shared<Round>();
-  next_->joined.push_back({done, owner, item});
-  if (running_) return;  // whoever ends the running flush sees to this round
-  running_ = true;
+  next_->joined.push_back({mark, done, owner, item});
+  // Whoever ends a running flush sees to this round, or the runner already will.
+  if (running_ >= slots_ || next_handed_) return;
+  ++running_;
   if (!Hand()) Lead(hold);
 }
 
 void SharedFlush::Lead(std::unique_lock<std::mutex>& hold) {
   for (;;) {
+    if (!next_) {
+      // Handed a round that a waiting writer began meanwhile.
+      --running_;
+      return;
+    }
+    const size_t slot = free_slots_.back();
+    free_slots_.pop_back();
     const std::shared_ptr<Round> round = std::move(next_);
     next_.reset();
+    next_handed_ = false;
     hold.unlock();
-    const os::ErrorCode error = flush_();
+    const os::ErrorCode error = flush_(slot);
     hold.lock();
     if (error != os::kErrorSuccess) {
-      round->error = error;
-      if (next_) next_->error = error;
+      ++failures_;
+      last_failure_ = error;
     }
+    round->error = error;
+    round->failures = failures_;
+    round->last_failure = last_failure_;
     round->done = true;
-    running_ = false;
+    free_slots_.push_back(slot);
+    --running_;
     round->ended.notify_all();
     bool again = false;
     if (next_ && next_->waiting > 0) {
       next_->ended.notify_one();
-    } else if (next_) {
-      running_ = true;
+    } else if (next_ && !next_handed_) {
+      ++running_;
       again = !Hand();
     }
     const std::vector<Round::Joined> joined = std::move(round->joined);
     hold.unlock();
     // The last completion may let the file close: nothing here is touched after it unless a
     // round still waits, whose writers keep it open.
-    for (const Round::Joined& writer : joined) writer.done(writer.owner, writer.item, round->error);
+    for (const Round::Joined& writer : joined) {
+      writer.done(writer.owner, writer.item, round->ResultFor(writer.mark));
+    }
     if (!again) return;
     hold.lock();
   }
 }
 
-bool SharedFlush::Hand() { return runner_ && runner_(&SharedFlush::RunHanded, this, nullptr); }
+bool SharedFlush::Hand() {
+  next_handed_ = runner_ && runner_(&SharedFlush::RunHanded, this, nullptr);
+  return next_handed_;
+}
 
 void SharedFlush::RunHanded(void* flush, void*) {
   auto* self = static_cast<SharedFlush*>(flush);
