@@ -24,9 +24,11 @@ os::ErrorCode SharedFlush::Await(Mark mark) {
   if (!next_) next_ = std::make_shared<Round>();
   const std::shared_ptr<Round> mine = next_;
   ++mine->waiting;
-  if (running_ >= slots_ && waiting_) waiting_();
-  // Woken when the round ended, or to lead it (a slot freed while it had not begun).
-  while (!mine->done && !(mine == next_ && running_ < slots_)) mine->ended.wait(hold);
+  // Woken when the round ended, or to lead it (a slot freed while it had not begun and no one
+  // was to begin it).
+  const auto may_lead = [&] { return mine == next_ && !next_claimed_ && running_ < slots_; };
+  if (!may_lead() && waiting_) waiting_();
+  while (!mine->done && !may_lead()) mine->ended.wait(hold);
   if (!mine->done) {
     ++running_;
     Lead(hold);  // this round first: it is next_
@@ -38,24 +40,20 @@ void SharedFlush::Join(Mark mark, Done done, void* owner, void* item) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!next_) next_ = std::make_shared<Round>();
   next_->joined.push_back({mark, done, owner, item});
-  // Whoever ends a running flush sees to this round, or the runner already will.
-  if (running_ >= slots_ || next_handed_) return;
+  // Whoever ends a running flush sees to this round, or the one who claimed it will.
+  if (running_ >= slots_ || next_claimed_) return;
   ++running_;
+  next_claimed_ = true;
   if (!Hand()) Lead(hold);
 }
 
 void SharedFlush::Lead(std::unique_lock<std::mutex>& hold) {
   for (;;) {
-    if (!next_) {
-      // Handed a round that a waiting writer began meanwhile.
-      --running_;
-      return;
-    }
     const size_t slot = free_slots_.back();
     free_slots_.pop_back();
     const std::shared_ptr<Round> round = std::move(next_);
     next_.reset();
-    next_handed_ = false;
+    next_claimed_ = false;
     hold.unlock();
     const os::ErrorCode error = flush_(slot);
     hold.lock();
@@ -73,8 +71,9 @@ void SharedFlush::Lead(std::unique_lock<std::mutex>& hold) {
     bool again = false;
     if (next_ && next_->waiting > 0) {
       next_->ended.notify_one();
-    } else if (next_ && !next_handed_) {
+    } else if (next_ && !next_claimed_) {
       ++running_;
+      next_claimed_ = true;
       again = !Hand();
     }
     const std::vector<Round::Joined> joined = std::move(round->joined);
@@ -89,10 +88,7 @@ void SharedFlush::Lead(std::unique_lock<std::mutex>& hold) {
   }
 }
 
-bool SharedFlush::Hand() {
-  next_handed_ = runner_ && runner_(&SharedFlush::RunHanded, this, nullptr);
-  return next_handed_;
-}
+bool SharedFlush::Hand() { return runner_ && runner_(&SharedFlush::RunHanded, this, nullptr); }
 
 void SharedFlush::RunHanded(void* flush, void*) {
   auto* self = static_cast<SharedFlush*>(flush);

@@ -46,8 +46,9 @@ class SharedFlush {
   };
 
   // `slots` flushes at most run at once (at least one). `waiting`, when given, is told (under
-  // the flush's lock) each time a caller starts to wait because every slot is taken: how a test
-  // knows a caller arrived while they ran.
+  // the flush's lock) each time a caller of Await starts to wait rather than flush: how a test
+  // knows a caller arrived while every slot was taken, or while its round was to be begun by
+  // another.
   explicit SharedFlush(FlushCall flush, size_t slots = 1, std::function<void()> waiting = {});
   SharedFlush(const SharedFlush&) = delete;
   SharedFlush& operator=(const SharedFlush&) = delete;
@@ -88,12 +89,13 @@ class SharedFlush {
   };
 
   // Starts next_ in a free slot (reserved by the caller: running_ counts it) and, while the
-  // runner cannot take the round that then waits, runs that one too; lock_ held on entry,
-  // released on return. After each flush the next round, when a slot is free for it, goes to a
-  // writer waiting in it, else to the runner, before the joined writers of the one that ended
-  // are completed, so that the next flush runs beside their completions.
+  // runner cannot take the round that then waits, runs that one too (claimed); lock_ held on
+  // entry, released on return. After each flush the next round goes to a writer waiting in it,
+  // else to the runner, before the joined writers of the one that ended are completed, so that
+  // the next flush runs beside their completions.
   void Lead(std::unique_lock<std::mutex>& hold);
-  // Hands next_ to the runner (a slot reserved for it): false when it cannot take it.
+  // Hands next_ to the runner (a slot reserved and the round claimed for it): false when it
+  // cannot take it.
   bool Hand();
   static void RunHanded(void* flush, void* unused);
 
@@ -102,12 +104,15 @@ class SharedFlush {
   const std::function<void()> waiting_;
   Runner runner_;
   std::mutex lock_;
-  size_t running_ = 0;             // guarded by lock_: flushes running, or handed to the runner
+  size_t running_ = 0;              // guarded by lock_: flushes running, or slots reserved
   std::vector<size_t> free_slots_;  // guarded by lock_
-  uint64_t failures_ = 0;          // guarded by lock_: flushes that failed
+  uint64_t failures_ = 0;           // guarded by lock_: flushes that failed
   os::ErrorCode last_failure_ = os::kErrorSuccess;  // guarded by lock_
   std::shared_ptr<Round> next_;  // guarded by lock_: the round the writers arriving now join
-  bool next_handed_ = false;     // guarded by lock_: the runner has next_ to begin
+  // Guarded by lock_: a slot is reserved for next_ and the runner, or the thread that ran the
+  // flush before, is to begin it; no one else does, so that its writers, which keep the file
+  // open, are still there when it does.
+  bool next_claimed_ = false;
 };
 
 }  // namespace image_device

@@ -48,6 +48,15 @@ class HeldFlush {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [&] { return started_ >= flushes && waiting_ >= callers; });
   }
+  // Waits until `flushes` have started or `callers` callers wait.
+  void AwaitStartedOrWaiting(size_t flushes, size_t callers) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return started_ >= flushes || waiting_ >= callers; });
+  }
+  size_t started() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return started_;
+  }
   void Release(size_t number) {
     std::lock_guard<std::mutex> hold(lock_);
     released_.insert(number);
@@ -212,7 +221,8 @@ TEST(SharedFlushTest, JoinedWritersEndAfterALaterFlushOnAnotherThread) {
 class SideBySide {
  public:
   explicit SideBySide(std::vector<os::ErrorCode> results)
-      : held_(std::move(results)), shared_([this](size_t slot) { return held_.Run(slot); }, 2) {
+      : held_(std::move(results)),
+        shared_([this](size_t slot) { return held_.Run(slot); }, 2, [this] { held_.Waiting(); }) {
     shared_.SetRunner([this](SharedFlush::Job job, void* owner, void* item) {
       std::lock_guard<std::mutex> hold(lock_);
       handed_.push_back([job, owner, item] { job(owner, item); });
@@ -316,6 +326,24 @@ TEST(SharedFlushTest, AWriterDuringAFlushIsCoveredByASecondThatStartsBeforeTheFi
   EXPECT_EQ(third.error, os::kErrorSuccess);
   EXPECT_EQ(third.flushes_ended, 3u);
   EXPECT_FALSE(flushes.held().slot_shared()) << "two flushes at once in one slot";
+}
+
+// A round handed to the runner is begun by the runner's job alone: a writer that waits and
+// arrives before the job starts, a slot free, waits for it rather than flush itself (the job
+// would find nothing to begin, and a file whose writers all ended may be gone by then).
+TEST(SharedFlushTest, AWriterWhoWaitsLeavesAHandedRoundToTheRunner) {
+  SideBySide flushes({});
+  SideBySide::Writer& joined = flushes.MarkAndJoin();
+  ASSERT_EQ(flushes.handed(), 1u);
+  std::future<Outcome> waiting = AwaitOnThread(flushes.shared(), flushes.held());
+  flushes.held().AwaitStartedOrWaiting(1, 1);
+  EXPECT_EQ(flushes.held().started(), 0u) << "the waiting writer began the handed round";
+  ASSERT_TRUE(flushes.StartHanded());
+  flushes.held().AwaitStarted(1);
+  flushes.held().Release(0);
+  EXPECT_EQ(joined.outcome.get().flushes_ended, 1u);
+  EXPECT_EQ(waiting.get().flushes_ended, 1u) << "the handed flush did not cover the waiting writer";
+  EXPECT_EQ(flushes.handed(), 1u);
 }
 
 // A failed writeback is reported once to each slot's descriptor: to whichever of two flushes
