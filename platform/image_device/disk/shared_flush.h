@@ -49,7 +49,7 @@ class SharedFlush {
   // the flush's lock) each time a caller of Await starts to wait rather than flush: how a test
   // knows a caller arrived while every slot was taken, or while its round was to be begun by
   // another.
-  explicit SharedFlush(FlushCall flush, size_t slots = 1, std::function<void()> waiting = {});
+  SharedFlush(FlushCall flush, size_t slots, std::function<void()> waiting = {});
   SharedFlush(const SharedFlush&) = delete;
   SharedFlush& operator=(const SharedFlush&) = delete;
 
