@@ -197,16 +197,19 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   // An expose or hide waits for the service, and a hide for the commands in flight of the
   // snapshot's device, which may be queued for these very workers: it runs on the caller's
   // thread, so that hides at once cannot hold every worker.
-  if (workers_ != nullptr && !stamped && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
+  if (workers_ != nullptr && !stamped && !Screened(*command) &&
+      executor_->ExecuteCachedRead(*command)) {
     Complete(command);
-  } else if (workers_ != nullptr && !Screened(*command) && executor_->IsCachedWrite(*command) &&
+  } else if (workers_ != nullptr && !stamped && !Screened(*command) &&
+             executor_->IsCachedWrite(*command) &&
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
     executor_->Execute(*command);
     Complete(command);
   } else if (!stamped && !Screened(*command) && executor_->IsThroughWrite(*command) &&
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
+    const SharedFlush::Mark mark = file_->MarkBeforeCopy();
     if (executor_->CopyThroughWrite(*command)) {
-      file_->JoinFlush(&ImageDevice::Flushed, this, command);
+      file_->JoinFlush(mark, &ImageDevice::Flushed, this, command);
     } else {
       Complete(command);
     }

@@ -91,9 +91,10 @@ bool PutBlocks(const CommandContext& context, const BlockCommand& block, bool fo
 // every piece is copied first and one flush takes them all.
 bool WriteBlocks(const CommandContext& context, const BlockCommand& block, bool force_unit) {
   const bool through = !context.file.write_back();
+  const SharedFlush::Mark mark = context.file.MarkBeforeCopy();
   if (!PutBlocks(context, block, force_unit, through)) return false;
   if (!through) return true;
-  if (const os::ErrorCode error = context.file.Flush(); error != os::kErrorSuccess) {
+  if (const os::ErrorCode error = context.file.Flush(mark); error != os::kErrorSuccess) {
     context.Refuse(WriteFailure(error));
     return false;
   }

@@ -30,13 +30,32 @@ os::ErrorCode ImageFile::Open(const ImageFileOptions& options) {
     file_.Close();
     return os::kErrorFileInvalid;
   }
+  if (!options.read_only) {
+    if (error = OpenFlushFiles(); error != os::kErrorSuccess) {
+      Close();
+      return error;
+    }
+  }
   options_ = options;
   write_back_.store(options.write_back && !options.read_only, std::memory_order_release);
   blocks_.store((size - options.header_bytes) / kBlockSize, std::memory_order_release);
   return os::kErrorSuccess;
 }
 
+os::ErrorCode ImageFile::OpenFlushFiles() {
+  // Through the open descriptor, not the path: the very file, even were the path renamed since.
+  const std::string opened = "/proc/self/fd/" + std::to_string(file_.native_handle());
+  for (os::File& flush_file : flush_files_) {
+    // Read access suffices for a flush; the device's own open denies other writers, not this.
+    const os::ErrorCode error = flush_file.Open(
+        opened, os::kAccessRead, os::kShareRead | os::kShareWrite, os::FileDisposition::kOpenExisting);
+    if (error != os::kErrorSuccess) return error;
+  }
+  return os::kErrorSuccess;
+}
+
 void ImageFile::Close() {
+  for (os::File& flush_file : flush_files_) flush_file.Close();
   file_.Close();
   flushes_.store(0, std::memory_order_relaxed);
   write_back_.store(false, std::memory_order_release);
@@ -62,10 +81,11 @@ bool ImageFile::ReadCached(uint64_t offset, void* buffer, size_t size) const {
 os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, bool durable) const {
   if (!write_back()) {
     // Written through, the cache holds only what writers like this one are about to flush.
+    const SharedFlush::Mark mark = MarkBeforeCopy();
     if (const os::ErrorCode error = WriteToCache(offset, data, size); error != os::kErrorSuccess) {
       return error;
     }
-    return Sync();
+    return Flush(mark);
   }
   if (options_.read_only) return os::kErrorWriteProtect;
   if (observer_ != nullptr) {
@@ -96,41 +116,46 @@ os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
 
 os::ErrorCode ImageFile::Zero(std::span<const ByteRange> ranges) const {
   if (options_.read_only) return os::kErrorWriteProtect;
+  const SharedFlush::Mark mark = MarkBeforeCopy();
   bool zeroed = false;
   for (const ByteRange& range : ranges) {
     if (observer_ != nullptr) {
       if (const os::ErrorCode kept = observer_->BeforeWrite(range.offset, range.size); kept != 0) {
         // What the ranges before it freed is on the disk all the same.
-        if (zeroed && !write_back()) Sync();
+        if (zeroed && !write_back()) Flush(mark);
         return kept;
       }
     }
     const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + range.offset, range.size);
     if (error != os::kErrorSuccess) {
-      if (zeroed && !write_back()) Sync();
+      if (zeroed && !write_back()) Flush(mark);
       return error;
     }
     zeroed = true;
   }
   if (!zeroed || write_back()) return os::kErrorSuccess;
-  return Sync();
+  return Flush(mark);
 }
 
 os::ErrorCode ImageFile::SetWriteBack(bool on) {
   if (options_.read_only) return os::kErrorNotSupported;
   // Writes that start after the switch flush themselves; the flush takes those before it.
   write_back_.store(on, std::memory_order_release);
-  return on ? os::kErrorSuccess : Sync();
+  return on ? os::kErrorSuccess : Flush();
 }
 
 os::ErrorCode ImageFile::Flush() const {
-  if (options_.read_only) return os::kErrorSuccess;
-  return Sync();
+  return Flush(MarkBeforeCopy());
 }
 
-os::ErrorCode ImageFile::FlushData() const {
+os::ErrorCode ImageFile::Flush(SharedFlush::Mark mark) const {
+  if (options_.read_only) return os::kErrorSuccess;
+  return shared_flush_.Await(mark);
+}
+
+os::ErrorCode ImageFile::FlushData(size_t slot) const {
   flushes_.fetch_add(1, std::memory_order_relaxed);
-  return file_.FlushData();
+  return flush_files_[slot].FlushData();
 }
 
 os::ErrorCode ImageFile::FileId(ImageFileId* id) const {

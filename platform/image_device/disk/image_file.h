@@ -6,12 +6,16 @@
 // returns: copied into the cache, then covered by a flush of the file's data that began after
 // the copy, which the writes meanwhile share (SharedFlush), so that many writers at once cost
 // the disk one trip, not one each. Either may be chosen at the open and switched at any time by
-// SetWriteBack. Read, Write, Zero, Flush, SetWriteBack and blocks() may be called from
-// any number of threads at once; Extend must not overlap a Write that runs past the old end.
+// SetWriteBack. A few such flushes run side by side, each through a descriptor of its own: the
+// system reports a failed writeback once to each descriptor, so a flush beside another still
+// learns of it. Read, Write, Zero, Flush, SetWriteBack and blocks() may be called from any
+// number of threads at once; Extend must not overlap a Write that runs past the old end.
 // Failures return the Windows error of the layer.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -83,10 +87,15 @@ class ImageFile final : public BlockReader {
   // JoinFlush) before it reports the write done. A write of several pieces so costs one flush.
   os::ErrorCode WriteToCache(uint64_t offset, const void* data, size_t size) const;
   os::ErrorCode Flush() const;
+  // The same for writes copied after `mark` was taken: fails too when a flush failed since (the
+  // flush itself shared with other callers).
+  os::ErrorCode Flush(SharedFlush::Mark mark) const;
+  // Taken before a WriteToCache that JoinFlush then covers (SharedFlush::MarkBeforeCopy).
+  SharedFlush::Mark MarkBeforeCopy() const { return shared_flush_.MarkBeforeCopy(); }
   // Flush without waiting: done(owner, item, result) runs once a flush that began after the call
   // has ended, on the thread that ran it, never on the calling one (SharedFlush::Join).
-  void JoinFlush(SharedFlush::Done done, void* owner, void* item) const {
-    shared_flush_.Join(done, owner, item);
+  void JoinFlush(SharedFlush::Mark mark, SharedFlush::Done done, void* owner, void* item) const {
+    shared_flush_.Join(mark, done, owner, item);
   }
   // Where the flushes that only joined writers await run; set before the first JoinFlush.
   void SetFlushRunner(SharedFlush::Runner runner) { shared_flush_.SetRunner(std::move(runner)); }
@@ -136,12 +145,18 @@ class ImageFile final : public BlockReader {
   std::atomic<bool> write_back_{false};
   ImageWriteObserver* observer_ = nullptr;
   mutable std::atomic<uint64_t> flushes_{0};
-  mutable SharedFlush shared_flush_{[this] { return FlushData(); }};
+  // How many flushes of the file's data run at once at most. Two let a writer that arrives while
+  // one runs start its own at once rather than wait for it to end (most of the gain at 8 writers
+  // in flight); more add trips to the disk that each cover fewer writes.
+  static constexpr size_t kFlushSlots = 2;
+  // One descriptor of the file per flush slot (none for a read-only file, which never flushes).
+  std::array<os::File, kFlushSlots> flush_files_;
+  mutable SharedFlush shared_flush_{[this](size_t slot) { return FlushData(slot); }, kFlushSlots};
 
-  // One flush of the file's data, run by the shared flush.
-  os::ErrorCode FlushData() const;
-  // Puts every write that ended before the call on the disk, sharing the flush with other callers.
-  os::ErrorCode Sync() const { return shared_flush_.Await(); }
+  // One flush of the file's data through slot `slot`'s descriptor, run by the shared flush.
+  os::ErrorCode FlushData(size_t slot) const;
+  // Opens the flush slots' descriptors of the open file.
+  os::ErrorCode OpenFlushFiles();
 };
 
 }  // namespace image_device

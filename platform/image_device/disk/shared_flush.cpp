@@ -1,58 +1,88 @@
 #include "platform/image_device/disk/shared_flush.h"
 
+#include <algorithm>
+
 namespace image_device {
 
-os::ErrorCode SharedFlush::Await() {
+SharedFlush::SharedFlush(FlushCall flush, size_t slots, std::function<void()> waiting)
+    : flush_(std::move(flush)), slots_(std::max<size_t>(slots, 1)), waiting_(std::move(waiting)) {
+  for (size_t slot = slots_; slot > 0; --slot) free_slots_.push_back(slot - 1);
+}
+
+os::ErrorCode SharedFlush::Round::ResultFor(Mark mark) const {
+  if (error != os::kErrorSuccess) return error;
+  return failures > mark.failures ? last_failure : os::kErrorSuccess;
+}
+
+SharedFlush::Mark SharedFlush::MarkBeforeCopy() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return {failures_};
+}
+
+os::ErrorCode SharedFlush::Await(Mark mark) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!next_) next_ = std::make_shared<Round>();
   const std::shared_ptr<Round> mine = next_;
   ++mine->waiting;
-  if (running_ && waiting_) waiting_();
-  // Woken once: when the round ended, or to lead it (the previous one ended, none leads yet).
-  while (running_ && !mine->done) mine->ended.wait(hold);
+  // Woken when the round ended, or to lead it (a slot freed while it had not begun and no one
+  // was to begin it).
+  const auto may_lead = [&] { return mine == next_ && !next_claimed_ && running_ < slots_; };
+  if (!may_lead() && waiting_) waiting_();
+  while (!mine->done && !may_lead()) mine->ended.wait(hold);
   if (!mine->done) {
-    // No flush runs, so this round has not begun: this thread runs it.
-    running_ = true;
-    Lead(hold);
+    ++running_;
+    Lead(hold);  // this round first: it is next_
   }
-  return mine->error;
+  return mine->ResultFor(mark);
 }
 
-void SharedFlush::Join(Done done, void* owner, void* item) {
+void SharedFlush::Join(Mark mark, Done done, void* owner, void* item) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!next_) next_ = std::make_shared<Round>();
-  next_->joined.push_back({done, owner, item});
-  if (running_) return;  // whoever ends the running flush sees to this round
-  running_ = true;
+  next_->joined.push_back({mark, done, owner, item});
+  // Whoever ends a running flush sees to this round, or the one who claimed it will.
+  if (running_ >= slots_ || next_claimed_) return;
+  ++running_;
+  next_claimed_ = true;
   if (!Hand()) Lead(hold);
 }
 
 void SharedFlush::Lead(std::unique_lock<std::mutex>& hold) {
   for (;;) {
+    const size_t slot = free_slots_.back();
+    free_slots_.pop_back();
     const std::shared_ptr<Round> round = std::move(next_);
     next_.reset();
+    next_claimed_ = false;
     hold.unlock();
-    const os::ErrorCode error = flush_();
+    const os::ErrorCode error = flush_(slot);
     hold.lock();
     if (error != os::kErrorSuccess) {
-      round->error = error;
-      if (next_) next_->error = error;
+      ++failures_;
+      last_failure_ = error;
     }
+    round->error = error;
+    round->failures = failures_;
+    round->last_failure = last_failure_;
     round->done = true;
-    running_ = false;
+    free_slots_.push_back(slot);
+    --running_;
     round->ended.notify_all();
     bool again = false;
     if (next_ && next_->waiting > 0) {
       next_->ended.notify_one();
-    } else if (next_) {
-      running_ = true;
+    } else if (next_ && !next_claimed_) {
+      ++running_;
+      next_claimed_ = true;
       again = !Hand();
     }
     const std::vector<Round::Joined> joined = std::move(round->joined);
     hold.unlock();
     // The last completion may let the file close: nothing here is touched after it unless a
     // round still waits, whose writers keep it open.
-    for (const Round::Joined& writer : joined) writer.done(writer.owner, writer.item, round->error);
+    for (const Round::Joined& writer : joined) {
+      writer.done(writer.owner, writer.item, round->ResultFor(writer.mark));
+    }
     if (!again) return;
     hold.lock();
   }

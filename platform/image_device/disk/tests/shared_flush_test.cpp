@@ -1,12 +1,17 @@
 // The flush that durable writes share: a writer that arrives while a flush runs ends only after a
-// later one, which it shares with the others that arrived meanwhile (waiting or joined), and a
-// failed flush fails every writer it covered and those that arrived while it ran. The flush is a stand-in that a
-// test holds running and makes fail, which a real disk does not do on request.
+// later one, which starts at once in a free slot beside the running one, or else is shared with
+// the others that arrived while every slot was taken (waiting or joined); a failed flush fails
+// every writer it covered and every writer whose copy began before it ended. The flush is a
+// stand-in that a test holds running and makes fail, which a real disk does not do on request;
+// the runner is a queue the test empties by hand, so that what was handed over, and when, shows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -15,16 +20,20 @@
 namespace image_device {
 namespace {
 
-// A flush that stays running until released, with the result each flush in turn gives.
+// Flushes that stay running until released (each by its number, in the order they started),
+// with the result each gives.
 class HeldFlush {
  public:
   explicit HeldFlush(std::vector<os::ErrorCode> results) : results_(std::move(results)) {}
+  ~HeldFlush() { ReleaseAll(); }
 
-  os::ErrorCode Run() {
+  os::ErrorCode Run(size_t slot) {
     std::unique_lock<std::mutex> hold(lock_);
     const size_t number = started_++;
+    if (!busy_slots_.insert(slot).second) slot_shared_ = true;
     changed_.notify_all();
-    changed_.wait(hold, [&] { return released_ > number; });
+    changed_.wait(hold, [&] { return all_released_ || released_.contains(number); });
+    busy_slots_.erase(slot);
     ++ended_;
     last_thread_ = std::this_thread::get_id();
     return number < results_.size() ? results_[number] : os::kErrorSuccess;
@@ -34,14 +43,29 @@ class HeldFlush {
     ++waiting_;
     changed_.notify_all();
   }
-  // Waits until `flushes` have started and `callers` callers wait for a running one.
-  void AwaitStarted(size_t flushes, size_t callers) {
+  // Waits until `flushes` have started and `callers` callers wait for a slot.
+  void AwaitStarted(size_t flushes, size_t callers = 0) {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [&] { return started_ >= flushes && waiting_ >= callers; });
   }
-  void ReleaseOne() {
+  // Waits until `flushes` have started or `callers` callers wait.
+  void AwaitStartedOrWaiting(size_t flushes, size_t callers) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return started_ >= flushes || waiting_ >= callers; });
+  }
+  size_t started() {
     std::lock_guard<std::mutex> hold(lock_);
-    ++released_;
+    return started_;
+  }
+  void Release(size_t number) {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_.insert(number);
+    changed_.notify_all();
+  }
+  void ReleaseOne() { Release(next_in_order_++); }
+  void ReleaseAll() {
+    std::lock_guard<std::mutex> hold(lock_);
+    all_released_ = true;
     changed_.notify_all();
   }
   size_t ended() {
@@ -52,32 +76,41 @@ class HeldFlush {
     std::lock_guard<std::mutex> hold(lock_);
     return last_thread_;
   }
+  // Whether two flushes ever ran in one slot at once.
+  bool slot_shared() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return slot_shared_;
+  }
 
  private:
   const std::vector<os::ErrorCode> results_;
   std::mutex lock_;
   std::condition_variable changed_;
   size_t started_ = 0;
-  size_t released_ = 0;
+  std::set<size_t> released_;
+  bool all_released_ = false;
+  size_t next_in_order_ = 0;
   size_t ended_ = 0;
   size_t waiting_ = 0;
+  std::set<size_t> busy_slots_;
+  bool slot_shared_ = false;
   std::thread::id last_thread_;
 };
 
 struct Outcome {
   os::ErrorCode error;
-  size_t flushes_ended;  // when the caller's Await returned
+  size_t flushes_ended;  // when the writer learned it
 };
 
 std::future<Outcome> AwaitOnThread(SharedFlush& shared, HeldFlush& held) {
   return std::async(std::launch::async, [&] {
-    const os::ErrorCode error = shared.Await();
+    const os::ErrorCode error = shared.Await(shared.MarkBeforeCopy());
     return Outcome{error, held.ended()};
   });
 }
 
 // Each row: the results of the first and second flush; what the first writer, the two that
-// arrived during its flush, and one after both get.
+// arrived during its flush, and one after both get, with one flush at a time.
 TEST(SharedFlushTest, CallersDuringAFlushShareTheNextAndAFailureFailsThemToo) {
   struct Row {
     const char* what;
@@ -96,7 +129,7 @@ TEST(SharedFlushTest, CallersDuringAFlushShareTheNextAndAFailureFailsThemToo) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     HeldFlush held({row.first, row.second});
-    SharedFlush shared([&] { return held.Run(); }, [&] { held.Waiting(); });
+    SharedFlush shared([&](size_t slot) { return held.Run(slot); }, 1, [&] { held.Waiting(); });
     std::future<Outcome> leader = AwaitOnThread(shared, held);
     held.AwaitStarted(1, 0);
     std::future<Outcome> during_a = AwaitOnThread(shared, held);
@@ -115,7 +148,7 @@ TEST(SharedFlushTest, CallersDuringAFlushShareTheNextAndAFailureFailsThemToo) {
     }
     // Alone, a caller runs its own flush at once, on its own thread.
     held.ReleaseOne();
-    EXPECT_EQ(shared.Await(), row.after);
+    EXPECT_EQ(shared.Await(shared.MarkBeforeCopy()), row.after);
     EXPECT_EQ(held.ended(), 3u);
     EXPECT_EQ(held.last_thread(), std::this_thread::get_id());
   }
@@ -143,7 +176,7 @@ TEST(SharedFlushTest, JoinedWritersEndAfterALaterFlushOnAnotherThread) {
     std::vector<std::thread> runners;
     std::vector<std::thread::id> runner_ids;
     std::mutex runners_lock;
-    SharedFlush shared([&] { return held.Run(); }, [&] { held.Waiting(); });
+    SharedFlush shared([&](size_t slot) { return held.Run(slot); }, 1, [&] { held.Waiting(); });
     shared.SetRunner([&](SharedFlush::Job job, void* owner, void* item) {
       std::lock_guard<std::mutex> hold(runners_lock);
       runners.emplace_back(job, owner, item);
@@ -155,10 +188,11 @@ TEST(SharedFlushTest, JoinedWritersEndAfterALaterFlushOnAnotherThread) {
     std::future<Outcome> alone_outcome = alone.outcome.get_future();
     std::future<Outcome> during_outcome = during.outcome.get_future();
     // Joined from a thread of its own, so that a flush run within the call holds no one up.
-    std::thread joiner([&] { shared.Join(&Joined::Done, &alone, nullptr); });
+    std::thread joiner(
+        [&] { shared.Join(shared.MarkBeforeCopy(), &Joined::Done, &alone, nullptr); });
     const std::thread::id joiner_id = joiner.get_id();
     held.AwaitStarted(1, 0);
-    shared.Join(&Joined::Done, &during, nullptr);
+    shared.Join(shared.MarkBeforeCopy(), &Joined::Done, &during, nullptr);
     // A writer that waits shares the round of the joined one.
     std::future<Outcome> waiting = AwaitOnThread(shared, held);
     held.AwaitStarted(1, 1);
@@ -179,6 +213,189 @@ TEST(SharedFlushTest, JoinedWritersEndAfterALaterFlushOnAnotherThread) {
     EXPECT_NE(during.ran_on, std::this_thread::get_id());
     EXPECT_NE(during.ran_on, joiner_id);
     for (std::thread& runner : runners) runner.join();
+  }
+}
+
+// Two flushes at once, over a runner whose jobs the test starts by hand, each on a thread of
+// its own, and writers that join: the writers in the order of the story the tests tell.
+class SideBySide {
+ public:
+  explicit SideBySide(std::vector<os::ErrorCode> results)
+      : held_(std::move(results)),
+        shared_([this](size_t slot) { return held_.Run(slot); }, 2, [this] { held_.Waiting(); }) {
+    shared_.SetRunner([this](SharedFlush::Job job, void* owner, void* item) {
+      std::lock_guard<std::mutex> hold(lock_);
+      handed_.push_back([job, owner, item] { job(owner, item); });
+      return true;
+    });
+  }
+  ~SideBySide() {
+    // Whatever a failed expectation left running or queued ends, so that nothing hangs.
+    held_.ReleaseAll();
+    while (StartHanded()) {
+    }
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  HeldFlush& held() { return held_; }
+  SharedFlush& shared() { return shared_; }
+  // A writer: its mark is taken now (its copy begins), its join when Join is called.
+  struct Writer {
+    Joined joined;
+    std::future<Outcome> outcome;
+    SharedFlush::Mark mark;
+  };
+  Writer& Mark() {
+    writers_.emplace_back();
+    Writer& writer = writers_.back();
+    writer.joined.held = &held_;
+    writer.outcome = writer.joined.outcome.get_future();
+    writer.mark = shared_.MarkBeforeCopy();
+    return writer;
+  }
+  void Join(Writer& writer) { shared_.Join(writer.mark, &Joined::Done, &writer.joined, nullptr); }
+  Writer& MarkAndJoin() {
+    Writer& writer = Mark();
+    Join(writer);
+    return writer;
+  }
+  size_t handed() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return handed_.size() + started_;
+  }
+  // Starts the oldest job handed over and not yet started: false when there is none.
+  bool StartHanded() {
+    std::function<void()> job;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (handed_.empty()) return false;
+      job = std::move(handed_.front());
+      handed_.pop_front();
+      ++started_;
+    }
+    threads_.emplace_back(std::move(job));
+    return true;
+  }
+  static bool Ended(Writer& writer) {
+    return writer.outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+ private:
+  HeldFlush held_;
+  SharedFlush shared_;
+  std::mutex lock_;
+  std::deque<std::function<void()>> handed_;  // guarded by lock_
+  size_t started_ = 0;                        // guarded by lock_
+  std::vector<std::thread> threads_;
+  std::deque<Writer> writers_;
+};
+
+// A writer that arrives while a flush runs starts a second one at once, in another slot, which
+// ends it while the first still runs; one that arrives while both run waits for neither of them
+// to cover it: a flush that began before its copy never acknowledges it.
+TEST(SharedFlushTest, AWriterDuringAFlushIsCoveredByASecondThatStartsBeforeTheFirstEnds) {
+  SideBySide flushes({});
+  SideBySide::Writer& first = flushes.MarkAndJoin();
+  ASSERT_EQ(flushes.handed(), 1u);
+  ASSERT_TRUE(flushes.StartHanded());
+  flushes.held().AwaitStarted(1);
+  SideBySide::Writer& during = flushes.MarkAndJoin();
+  ASSERT_EQ(flushes.handed(), 2u) << "no second flush began while the first ran";
+  ASSERT_TRUE(flushes.StartHanded());
+  flushes.held().AwaitStarted(2);
+  SideBySide::Writer& later = flushes.MarkAndJoin();
+  EXPECT_EQ(flushes.handed(), 2u) << "a third flush began beside two";
+
+  flushes.held().Release(1);
+  const Outcome second = during.outcome.get();
+  EXPECT_EQ(second.error, os::kErrorSuccess);
+  EXPECT_EQ(second.flushes_ended, 1u) << "the second flush ended it before the first ended";
+  EXPECT_FALSE(SideBySide::Ended(first));
+  // The slot freed goes to the round of the writer that arrived while both ran, before the
+  // writers of the one that ended are told: it began after that writer's copy.
+  EXPECT_EQ(flushes.handed(), 3u);
+  EXPECT_FALSE(SideBySide::Ended(later)) << "acknowledged by a flush that began before its copy";
+  flushes.held().Release(0);
+  EXPECT_EQ(first.outcome.get().error, os::kErrorSuccess);
+  EXPECT_FALSE(SideBySide::Ended(later)) << "acknowledged by a flush that began before its copy";
+
+  ASSERT_TRUE(flushes.StartHanded());
+  flushes.held().AwaitStarted(3);
+  flushes.held().Release(2);
+  const Outcome third = later.outcome.get();
+  EXPECT_EQ(third.error, os::kErrorSuccess);
+  EXPECT_EQ(third.flushes_ended, 3u);
+  EXPECT_FALSE(flushes.held().slot_shared()) << "two flushes at once in one slot";
+}
+
+// A round handed to the runner is begun by the runner's job alone: a writer that waits and
+// arrives before the job starts, a slot free, waits for it rather than flush itself (the job
+// would find nothing to begin, and a file whose writers all ended may be gone by then).
+TEST(SharedFlushTest, AWriterWhoWaitsLeavesAHandedRoundToTheRunner) {
+  SideBySide flushes({});
+  SideBySide::Writer& joined = flushes.MarkAndJoin();
+  ASSERT_EQ(flushes.handed(), 1u);
+  std::future<Outcome> waiting = AwaitOnThread(flushes.shared(), flushes.held());
+  flushes.held().AwaitStartedOrWaiting(1, 1);
+  EXPECT_EQ(flushes.held().started(), 0u) << "the waiting writer began the handed round";
+  ASSERT_TRUE(flushes.StartHanded());
+  flushes.held().AwaitStarted(1);
+  flushes.held().Release(0);
+  EXPECT_EQ(joined.outcome.get().flushes_ended, 1u);
+  EXPECT_EQ(waiting.get().flushes_ended, 1u) << "the handed flush did not cover the waiting writer";
+  EXPECT_EQ(flushes.handed(), 1u);
+}
+
+// A failed writeback is reported once to each slot's descriptor: to whichever of two flushes
+// side by side meets it, and perhaps to one that ends before the writer joins. So a writer fails
+// when its own flush fails, and when any flush failed after its copy began and before its own
+// flush ended. Story: flushes 0 and 1 run side by side for writers A and B; C joins while both
+// run; D marks (its copy runs) then; flush 1 ends, then 0, then C's flush 2 starts, D joins
+// (flush 3 beside it), flush 2 ends, then 3. E writes after all that.
+TEST(SharedFlushTest, AFailureReachesEveryWriterWhoseCopyBeganBeforeItEnded) {
+  const os::ErrorCode good = os::kErrorSuccess, bad = os::kErrorGenFailure;
+  struct Row {
+    const char* what;
+    std::vector<os::ErrorCode> results;  // of flushes 0 to 3
+    os::ErrorCode a, b, c, d;
+  } rows[] = {
+      {"all good", {}, good, good, good, good},
+      // B's flush ended before 0 failed, on a descriptor of its own that met no failure.
+      {"flush 0 fails", {bad}, bad, good, bad, bad},
+      // A's pages may have been in the writeback that failed beside it.
+      {"flush 1 fails", {good, bad}, bad, bad, bad, bad},
+      {"flush 2 fails", {good, good, bad}, good, good, bad, bad},
+      {"flush 3 fails", {good, good, good, bad}, good, good, good, bad},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SideBySide flushes(row.results);
+    SideBySide::Writer& a = flushes.MarkAndJoin();
+    ASSERT_TRUE(flushes.StartHanded());
+    flushes.held().AwaitStarted(1);
+    SideBySide::Writer& b = flushes.MarkAndJoin();
+    ASSERT_TRUE(flushes.StartHanded());
+    flushes.held().AwaitStarted(2);
+    SideBySide::Writer& c = flushes.MarkAndJoin();
+    SideBySide::Writer& d = flushes.Mark();
+    flushes.held().Release(1);
+    EXPECT_EQ(b.outcome.get().error, row.b);
+    flushes.held().Release(0);
+    EXPECT_EQ(a.outcome.get().error, row.a);
+    ASSERT_TRUE(flushes.StartHanded());
+    flushes.held().AwaitStarted(3);
+    flushes.Join(d);
+    ASSERT_TRUE(flushes.StartHanded());
+    flushes.held().AwaitStarted(4);
+    flushes.held().Release(2);
+    EXPECT_EQ(c.outcome.get().error, row.c);
+    flushes.held().Release(3);
+    const Outcome d_outcome = d.outcome.get();
+    EXPECT_EQ(d_outcome.error, row.d) << "D joined after flushes 0 and 1 had ended";
+    EXPECT_EQ(d_outcome.flushes_ended, 4u);
+    // A writer whose copy began after every failure learns of none of them.
+    flushes.held().ReleaseAll();
+    EXPECT_EQ(flushes.shared().Await(flushes.shared().MarkBeforeCopy()), good);
   }
 }
 
