@@ -94,17 +94,26 @@ void WriteOrder::Observe(uint32_t clock) {
   clock_started_ = true;
 }
 
+WriteOrder::WriteOrder(uint64_t keep_milliseconds) : keep_ms_(keep_milliseconds) {
+  // A bucket as wide as its class's longest entry; the last class's reach every block count.
+  for (int c = 0; c < kLengthClasses; ++c) {
+    by_first_.emplace_back(c + 1 < kLengthClasses ? ClassLongest(c) : uint64_t{1} << 32);
+  }
+}
+
 std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) const {
   std::vector<uint64_t> found;
+  std::vector<FirstBlockIndex::Item> near;
   for (int c = 0; c < kLengthClasses; ++c) {
-    const ByFirst& by_first = by_first_[c];
+    const FirstBlockIndex& by_first = by_first_[c];
     if (by_first.empty()) continue;
     const uint64_t reach = c + 1 < kLengthClasses ? ClassLongest(c) : UINT32_MAX;
     const uint64_t from = first >= reach ? first - reach + 1 : 0;
-    for (auto at = by_first.lower_bound(from); at != by_first.end() && at->first < first + blocks;
-         ++at) {
-      const Entry& entry = entries_[at->second - first_number_];
-      if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(at->second);
+    near.clear();
+    by_first.Collect(from, first + blocks, &near);
+    for (const auto& [entry_first, number] : near) {
+      const Entry& entry = entries_[number - first_number_];
+      if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(number);
     }
   }
   return found;
@@ -149,7 +158,7 @@ bool WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Rang
     Entry& entry = entered[i];
     const uint64_t number = first_number_ + entries_.size();
     entry.length_class = LengthClassOf(entry.blocks, kLengthClasses);
-    entry.at = by_first_[entry.length_class].emplace(entry.first, number);
+    by_first_[entry.length_class].Add(entry.first, number);
     entries_.push_back(std::move(entry));
     pieces->insert(pieces->end(), lefts[i].begin(), lefts[i].end());
   }
@@ -258,7 +267,7 @@ void WriteOrder::Expire(uint64_t now_ms) {
     written_.pop_front();
     Entry* entry = Find(number);
     if (entry == nullptr) continue;
-    by_first_[entry->length_class].erase(entry->at);
+    by_first_[entry->length_class].Remove(entry->first, number);
     entry->gone = true;
     entry->awaited = {};
   }

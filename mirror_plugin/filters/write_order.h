@@ -16,11 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
+
+#include "mirror_plugin/filters/first_block_index.h"
 
 namespace duplane {
 
@@ -45,7 +46,7 @@ class WriteOrder {
   // At most this many written entries are kept, however young: past it the oldest go first.
   static constexpr size_t kMaxKept = size_t{1} << 18;
 
-  explicit WriteOrder(uint64_t keep_milliseconds) : keep_ms_(keep_milliseconds) {}
+  explicit WriteOrder(uint64_t keep_milliseconds);
   WriteOrder(const WriteOrder&) = delete;
   WriteOrder& operator=(const WriteOrder&) = delete;
 
@@ -111,7 +112,6 @@ class WriteOrder {
   // 4,096, ...), so that a search looks back only as far as its class's longest entry reaches,
   // and one long UNMAP does not widen the search of every short write.
   static constexpr int kLengthClasses = 8;
-  using ByFirst = std::multimap<uint64_t, uint64_t>;  // first block -> entry number
 
   struct Entry {
     uint64_t first = 0;
@@ -120,8 +120,7 @@ class WriteOrder {
     bool writing = true;
     bool relayed = false;  // passed on by a node other than its own
     std::vector<uint64_t> awaited;  // numbers of earlier entries it waits for
-    int length_class = 0;
-    ByFirst::iterator at;  // in by_first_[length_class]
+    int length_class = 0;  // its index in by_first_
     bool gone = false;     // expired; its slot goes once the slots before it have gone
   };
 
@@ -147,7 +146,7 @@ class WriteOrder {
   bool clock_started_ = false;  // a stamp made or seen: clock_ holds one
   std::deque<Entry> entries_;  // entry numbers first_number_ and on, in the order they entered
   uint64_t first_number_ = 1;
-  ByFirst by_first_[kLengthClasses];
+  std::vector<FirstBlockIndex> by_first_;  // of each length class
   struct Run {
     uint64_t first_number = 0;
     size_t count = 0;

@@ -55,6 +55,12 @@ TEST(WriteOrderTest, AWriteLeavesOutWhatLaterWritesTookAndNothingOfEarlierOnes) 
       {"a later one beside it", {{late, {18, 4}}}, {200, 2}, {10, 8}, {{10, 8}}},
       {"the same clock of a later node", {{{200, 3}, {10, 8}}}, {200, 2}, {10, 8}, {}},
       {"a long UNMAP that is later", {{late, {0, 1u << 20}}}, {200, 2}, {500'000, 8}, {}},
+      // Entries are found by their first block in buckets as wide as their class's longest.
+      {"a later one that begins a bucket before it", {{late, {31, 2}}}, {200, 2}, {32, 8},
+       {{33, 7}}},
+      {"a long UNMAP over later short ones far apart",
+       {{late, {1000, 8}}, {late, {900'000, 8}}, {late, {2u << 20, 8}}}, {200, 2},
+       {0, 1u << 20}, {{0, 1000}, {1008, 900'000 - 1008}, {900'008, (1u << 20) - 900'008}}},
   };
   for (const Case& c : cases) {
     WriteOrder order(kKeepMs);

@@ -321,6 +321,7 @@ void Connection::ServiceContext(short revents) {
 }
 
 void Connection::Flush() {
+  held_since_ms_ = 0;  // what stays queued waits for room in the socket, which Service sees
   if (context_ == nullptr || lost_ || !logged_in_) return;
   if (!(iscsi_which_events(context_) & POLLOUT)) return;
   // The library writes a request's header and its data in two calls, and each request on its
@@ -401,8 +402,15 @@ void Connection::Deliver(const Delivery& delivery) {
   delivered_.notify_all();
 }
 
-void Connection::PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms) {
-  pollfd descriptors[3] = {{iscsi_get_fd(context_), short(iscsi_which_events(context_)), 0},
+int Connection::HeldGraceLeftMs() const {
+  if (held_since_ms_ == 0) return 0;
+  const uint64_t held_for = os::SystemClock::Instance().MonotonicMilliseconds() - held_since_ms_;
+  return held_for >= kHeldGraceMs ? 0 : int(kHeldGraceMs - held_for);
+}
+
+void Connection::PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms, bool write) {
+  const short events = short(iscsi_which_events(context_) & (write ? ~0 : ~POLLOUT));
+  pollfd descriptors[3] = {{iscsi_get_fd(context_), events, 0},
                            {wake_fd_, POLLIN, 0},
                            {login_abort_ != nullptr ? login_abort_->fd() : -1, POLLIN, 0}};
   lock.unlock();
@@ -455,8 +463,10 @@ os::ErrorCode Connection::Submit(PendingRequest* pending, uint32_t timeout_ms, s
     return os::kErrorNotEnoughMemory;
   }
   ++outstanding_;
-  // Held, the batch writes it; a Service or a Submit of another thread before that, too.
+  // Held, the batch writes it; a Submit of another thread before that, too, and a Service
+  // once it was held for kHeldGraceMs.
   const bool held = may_hold && batch_.HoldBack(weak_from_this());
+  if (held && held_since_ms_ == 0) held_since_ms_ = std::max<uint64_t>(os::SystemClock::Instance().MonotonicMilliseconds(), 1);
   if (!held) Flush();
   const bool unsent = !held && !lost_ && iscsi_out_queue_length(context_) > 0;
   Delivery delivery = TakeFinished();
@@ -498,10 +508,15 @@ bool Connection::Cancel(PendingRequest* pending) {
 os::ErrorCode Connection::Service(uint32_t max_wait_ms) {
   std::unique_lock<std::mutex> lock(lock_);
   if (!lost_ && !closing_) {
-    PollOnce(lock, NextWaitMs(max_wait_ms));
+    // The requests a thread's batch holds back leave with the others it holds: written here on
+    // every answer that wakes this thread, they went one a segment and one a wake-up of the
+    // target, and the batch's own write found nothing left to gather.
+    const int grace = HeldGraceLeftMs();
+    PollOnce(lock, grace == 0 ? NextWaitMs(max_wait_ms) : std::min(NextWaitMs(max_wait_ms), grace),
+             grace == 0);
     AbortOverdue(os::MonotonicMilliseconds());
     DropIfAbortUnanswered(os::MonotonicMilliseconds());
-    Flush();
+    if (HeldGraceLeftMs() == 0) Flush();
   }
   const os::ErrorCode result = closing_ ? os::kErrorOperationAborted
                                : lost_  ? kErrorConnectionLost

@@ -71,6 +71,10 @@ class Connection : private os::HeldSends, public std::enable_shared_from_this<Co
   // How long nothing may come from the target while the abort of a task given up on (timed
   // out or cancelled) waits for its answer before the connection ends with a reset.
   static constexpr uint32_t kAbortAnswerMs = 1000;
+  // How long Service leaves requests that a thread's send batch holds back to that batch,
+  // which writes them with the others it holds, before writing them itself: the holding thread
+  // sends before it waits, so this only bounds a thread that went on with work at hand.
+  static constexpr uint32_t kHeldGraceMs = 5;
 
   // Connects from the settings' local address and logs in, within their login time-out.
   // kErrorSuccess with the connection; otherwise the reason: kErrorLogonFailure (1326) when
@@ -113,7 +117,8 @@ class Connection : private os::HeldSends, public std::enable_shared_from_this<Co
   bool Cancel(PendingRequest* pending);
 
   // Waits up to max_wait_ms for the network, a Wake or the next time-out, then processes what
-  // arrived and delivers the completions. kErrorSuccess; kErrorConnectionLost once the
+  // arrived and delivers the completions. Requests a batch holds back (Submit's `may_hold`)
+  // are left to it for kHeldGraceMs; then written here. kErrorSuccess; kErrorConnectionLost once the
   // connection has broken (every outstanding request has then completed with that code);
   // kErrorOperationAborted once it is closed. Returns at once in the last two cases.
   os::ErrorCode Service(uint32_t max_wait_ms);
@@ -182,7 +187,11 @@ class Connection : private os::HeldSends, public std::enable_shared_from_this<Co
   // passes or the login is aborted; lock_ is held on entry and on return and released while
   // waiting.
   bool RunUntil(std::unique_lock<std::mutex>& lock, const bool& done, uint64_t deadline_ms);
-  void PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms);
+  // `write` false: waits for nothing to be writable (Service while a batch holds requests).
+  void PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms, bool write = true);
+  // Milliseconds until Service writes the requests a batch holds back; 0 when it may now (or
+  // none are held).
+  int HeldGraceLeftMs() const;
 
   // Without lock_: runs the completions, then forgets them.
   void Deliver(const Delivery& delivery);
@@ -200,6 +209,9 @@ class Connection : private os::HeldSends, public std::enable_shared_from_this<Co
   std::vector<scsi_task*> orphan_tasks_;  // freed with the context
   std::deque<uint64_t> abort_times_;  // when the aborts not answered yet were sent, oldest first
   uint64_t last_received_ms_ = 0;     // when bytes last came from the target
+  // When the oldest request a batch holds back, unwritten yet, was held (on the system's
+  // monotonic clock: a bound on a real thread's delay); 0: none.
+  uint64_t held_since_ms_ = 0;
   size_t outstanding_ = 0;                // submitted, Completed not yet begun
   bool connected_ = false;
   bool socket_failed_ = false;

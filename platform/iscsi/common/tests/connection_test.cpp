@@ -320,7 +320,9 @@ TEST_F(ConnectionTest, ACutConnectionCompletesEveryOutstandingRequestOnceAsLost)
 
 // A request nobody waits for may be held back by the calling thread's batch of requests: it
 // leaves when the batch ends, so a read held back returns what a write sent meanwhile through
-// another connection left. A request its caller waits for is sent at once, batch or not.
+// another connection left; a Service meanwhile leaves it to the batch (it wrote each held
+// request on its own as answers woke it). A request its caller waits for is sent at once,
+// batch or not.
 TEST_F(ConnectionTest, ARequestHeldBackByABatchLeavesWhenTheBatchEnds) {
   std::shared_ptr<Connection> batched = Open(Settings(testing::kOpenTarget));
   LoginSettings second = Settings(testing::kOpenTarget);
@@ -345,6 +347,7 @@ TEST_F(ConnectionTest, ARequestHeldBackByABatchLeavesWhenTheBatchEnds) {
     const os::SendBatch batch(os::SendKind::kRequest);
     const os::HeldRequests requests;
     ASSERT_EQ(batched->Submit(&held, 0, kPassThroughRequestSize, true), os::kErrorSuccess);
+    ASSERT_EQ(batched->Service(0), os::kErrorSuccess);
     ASSERT_EQ(other->Submit(&overwrote, 0), os::kErrorSuccess);
     ServiceUntilDone(*other, {&overwrote});
     // Sent at once: it reaches the disk with nobody servicing its connection.
@@ -360,6 +363,21 @@ TEST_F(ConnectionTest, ARequestHeldBackByABatchLeavesWhenTheBatchEnds) {
   ServiceUntilDone(*batched, {&held});
   EXPECT_EQ(held.status(), os::kErrorSuccess);
   EXPECT_EQ(held_read.data, meanwhile.data);
+}
+
+// A batch whose thread goes on without sending what it holds does not keep it from the target:
+// Service writes it once it was held for the connection's grace.
+TEST_F(ConnectionTest, AServiceWritesARequestABatchHeldPastTheGrace) {
+  std::shared_ptr<Connection> connection = Open(Settings(testing::kOpenTarget));
+  ASSERT_TRUE(connection);
+  ScsiCommand write;
+  testing::MakeWrite(&write, 6, 1, 0x44);
+  Recorder held(write);
+  const os::SendBatch batch(os::SendKind::kRequest);
+  const os::HeldRequests requests;
+  ASSERT_EQ(connection->Submit(&held, 0, kPassThroughRequestSize, true), os::kErrorSuccess);
+  ServiceUntilDone(*connection, {&held});
+  EXPECT_EQ(held.status(), os::kErrorSuccess);
 }
 
 // A connection that ends while a batch holds its request back completes the request as
