@@ -99,6 +99,14 @@ bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8
       }));
 }
 
+bool UnmapThrough(iscsi_context* client, uint64_t first_block, uint32_t blocks) {
+  unmap_list range{first_block, blocks};
+  scsi_task* task = iscsi_unmap_sync(client, 0, 0, 0, &range, 1);
+  const bool unmapped = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return unmapped;
+}
+
 int SelectWriteCache(iscsi_context* client, bool on) {
   std::vector<uint8_t> list(4 + 20, 0);
   list[4] = 0x08;

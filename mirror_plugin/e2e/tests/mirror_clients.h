@@ -64,6 +64,9 @@ ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& cont
 // Writes `data` at `first_block` of LUN `lun` through `client`: whether the node answered GOOD.
 bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data, int lun = 0);
 
+// Unmaps `blocks` blocks at `first_block` of LUN 0 through `client`: whether the node answered GOOD.
+bool UnmapThrough(iscsi_context* client, uint64_t first_block, uint32_t blocks);
+
 // MODE SELECT(6) of the Caching page with WCE as `on` through `client`: its SCSI status (-1:
 // no answer). The mirrored device's cache is one setting of all its nodes.
 int SelectWriteCache(iscsi_context* client, bool on);

@@ -33,15 +33,6 @@ struct Refusal {
   bool unmap;                // the blocks are unmapped instead of written
 };
 
-// The blocks unmapped through `client`: whether it answered GOOD.
-bool UnmapThrough(iscsi_context* client, uint64_t first_block, uint32_t blocks) {
-  unmap_list range{first_block, blocks};
-  scsi_task* task = iscsi_unmap_sync(client, 0, 0, 0, &range, 1);
-  const bool unmapped = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return unmapped;
-}
-
 class ReadAfterCountOutTest : public MirrorFaultTest, public ::testing::WithParamInterface<Refusal> {
  protected:
   // Waits for node 1's line of the count-out (a ready line, never a pause).

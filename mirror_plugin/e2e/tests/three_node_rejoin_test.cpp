@@ -26,14 +26,6 @@ using test_support::MirrorNodes;
 constexpr std::chrono::seconds kRejoinStepLimit{120};
 constexpr uint64_t kRejoinBlocks = 64;
 
-bool UnmapThrough(iscsi_context* session, uint64_t first, uint32_t blocks) {
-  unmap_list range{first, blocks};
-  scsi_task* task = iscsi_unmap_sync(session, 0, 0, 0, &range, 1);
-  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return good;
-}
-
 // The nodes started with one mirror of 4 MiB, synchronised clear and served by every node.
 void StartServing(MirrorNodes& mirror) {
   std::string error;
