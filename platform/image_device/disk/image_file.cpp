@@ -145,7 +145,7 @@ os::ErrorCode ImageFile::SetWriteBack(bool on) {
 }
 
 os::ErrorCode ImageFile::Flush() const {
-  return Flush(MarkBeforeCopy());
+  return Flush(shared_flush_.MarkForWholeFlush());
 }
 
 os::ErrorCode ImageFile::Flush(SharedFlush::Mark mark) const {

@@ -86,6 +86,8 @@ class ImageFile final : public BlockReader {
   // Into the system's cache only, whatever write-back says: the caller then flushes (Flush or
   // JoinFlush) before it reports the write done. A write of several pieces so costs one flush.
   os::ErrorCode WriteToCache(uint64_t offset, const void* data, size_t size) const;
+  // Everything cached so far to the disk; fails on a failure reported since the previous such
+  // flush began, which may have cost cached writes it vouches for (SharedFlush::MarkForWholeFlush).
   os::ErrorCode Flush() const;
   // The same for writes copied after `mark` was taken: fails too when a flush failed since (the
   // flush itself shared with other callers).

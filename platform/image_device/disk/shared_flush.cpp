@@ -1,6 +1,7 @@
 #include "platform/image_device/disk/shared_flush.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace image_device {
 
@@ -17,6 +18,11 @@ os::ErrorCode SharedFlush::Round::ResultFor(Mark mark) const {
 SharedFlush::Mark SharedFlush::MarkBeforeCopy() {
   std::lock_guard<std::mutex> hold(lock_);
   return {failures_};
+}
+
+SharedFlush::Mark SharedFlush::MarkForWholeFlush() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return {std::exchange(failures_at_whole_flush_, failures_)};
 }
 
 os::ErrorCode SharedFlush::Await(Mark mark) {

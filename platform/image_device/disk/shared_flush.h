@@ -58,6 +58,11 @@ class SharedFlush {
 
   // Taken before the writer copies its data into the cache, and given to Await or Join.
   Mark MarkBeforeCopy();
+  // The mark of a flush of everything cached so far (SYNCHRONIZE CACHE): the cached writes it
+  // vouches for may have been lost by a writeback that an earlier flush, through its own
+  // descriptor or this one, was told of and reported to its own writers only. So it fails on
+  // any failure reported since the previous whole flush began, not only since this call.
+  Mark MarkForWholeFlush();
   // Returns once a flush that began after the call has ended, with that flush's result, or the
   // failure of one that ended after `mark` was taken. The calling thread runs the flush itself
   // when a slot is free.
@@ -107,6 +112,7 @@ class SharedFlush {
   size_t running_ = 0;              // guarded by lock_: flushes running, or slots reserved
   std::vector<size_t> free_slots_;  // guarded by lock_
   uint64_t failures_ = 0;           // guarded by lock_: flushes that failed
+  uint64_t failures_at_whole_flush_ = 0;  // guarded by lock_: failures_ when the last one began
   os::ErrorCode last_failure_ = os::kErrorSuccess;  // guarded by lock_
   std::shared_ptr<Round> next_;  // guarded by lock_: the round the writers arriving now join
   // Guarded by lock_: a slot is reserved for next_ and the runner, or the thread that ran the

@@ -399,5 +399,25 @@ TEST(SharedFlushTest, AFailureReachesEveryWriterWhoseCopyBeganBeforeItEnded) {
   }
 }
 
+// Cached writes are vouched for only by a whole flush (SYNCHRONIZE CACHE). A writeback of theirs
+// that failed is told once to a descriptor, and a written-through writer's flush may be the one
+// told, before the whole flush is asked for: that whole flush must fail all the same, and the
+// next one, begun after the failure, is good again.
+TEST(SharedFlushTest, AWholeFlushFailsOnAFailureReportedSinceThePreviousWholeFlushBegan) {
+  std::vector<os::ErrorCode> results = {os::kErrorSuccess, os::kErrorGenFailure, os::kErrorSuccess,
+                                        os::kErrorSuccess, os::kErrorSuccess};
+  size_t ran = 0;
+  SharedFlush shared([&](size_t) { return results.at(ran++); }, 2);
+  EXPECT_EQ(shared.Await(shared.MarkForWholeFlush()), os::kErrorSuccess) << "nothing failed yet";
+  EXPECT_EQ(shared.Await(shared.MarkBeforeCopy()), os::kErrorGenFailure)
+      << "the written-through writer told of the lost writeback";
+  EXPECT_EQ(shared.Await(shared.MarkForWholeFlush()), os::kErrorGenFailure)
+      << "the cached writes lost before it were vouched for";
+  EXPECT_EQ(shared.Await(shared.MarkForWholeFlush()), os::kErrorSuccess);
+  EXPECT_EQ(shared.Await(shared.MarkBeforeCopy()), os::kErrorSuccess)
+      << "a writer's own flush is not failed by what came before its copy";
+  EXPECT_EQ(ran, results.size());
+}
+
 }  // namespace
 }  // namespace image_device
