@@ -35,6 +35,7 @@
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/handed_routines.h"
+#include "mirror_plugin/core/leave_requests_under_way.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
 #include "mirror_plugin/core/recent_removals.h"
@@ -1404,6 +1405,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // (it would never ask for a copy).
   // A partner whose leave this node awaits is settled after the request
   // (SettleAwaitedLeave), and at once, by the priorities, when no thread could take it.
+  // One request per partner is under way at a time: asked for again meanwhile, the one under
+  // way runs once more when it is done (LeaveRequestsUnderWay).
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
   // The request itself, on the calling thread, for `partner` (held under partner_lock): the
@@ -1902,6 +1905,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   HandedRoutines client_disconnections_;
   // The same for the requests to partners to leave (AskPartnerToLeave).
   HandedRoutines partner_leave_requests_;
+  // The partners those requests are under way for, one request each.
+  LeaveRequestsUnderWay leave_requests_under_way_;
   // And for the passing on of a gone partner's writes (PassOnWritesOfGonePartner).
   HandedRoutines gone_partner_writes_;
   // And for the passing on of a partner's resize (PassOnResizeOfGonePartner).

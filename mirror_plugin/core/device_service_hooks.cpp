@@ -213,6 +213,7 @@ uint32_t CHADevice::HandToServiceThread(ssc::SynchronizedRoutine routine, void* 
 
 void CHADevice::AskPartnerToLeave(const std::string& name) {
   if (GetDeviceClosingFlag()) return;
+  if (!leave_requests_under_way_.Begin(name)) return;  // the one under way asks once more
   auto* leave = new LeaveRequest{this, name};
   partner_leave_requests_.Handing();
   const uint32_t handed = HandToServiceThread(&CHADevice::AskPartnerToLeaveDispatch, leave);
@@ -220,6 +221,7 @@ void CHADevice::AskPartnerToLeave(const std::string& name) {
   LogAlways("%s: The partner '%s' could not be asked to leave the mirror (error code %u).",
             "CHADevice::AskPartnerToLeave", name.c_str(), handed);
   delete leave;
+  leave_requests_under_way_.End(name, false);
   partner_leave_requests_.Done();
   // Unasked, a partner whose leave this node awaits may serve on: the priorities decide.
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
@@ -231,12 +233,12 @@ void CHADevice::AskPartnerToLeave(const std::string& name) {
 uint32_t CHADevice::AskPartnerToLeaveDispatch(void* context) {
   const std::unique_ptr<LeaveRequest> leave(static_cast<LeaveRequest*>(context));
   CHADevice* device = leave->device;
-  {
+  do {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device->partner_lock);
     if (CHAPartnerNode* partner = device->PartnerNamed(leave->partner); partner != nullptr) {
       device->AskToLeave(partner);
     }
-  }
+  } while (device->leave_requests_under_way_.End(leave->partner, !device->GetDeviceClosingFlag()));
   device->partner_leave_requests_.Done();  // the device may go from here on
   return 0;
 }

@@ -173,6 +173,31 @@ TEST_F(WorkerThreadsTest, AGivenUpPartnerInStepIsAskedForTheSynchronisationOfANo
   }
 }
 
+// Each automatic synchronisation cycle of a node in step asks a partner it counts out to leave.
+// While a slow partner keeps one request's ping waiting, the cycles after it add no request of
+// their own: the one under way asks once more when it is done. Each handed over, they piled up
+// (two dozen at once on the rows' quarter-second cycle), and their pings and relays kept the
+// links of all three nodes waiting on each other until a node in step left the mirror.
+TEST_F(WorkerThreadsTest, TheCyclesAskAPartnerCountedOutToLeaveOneRequestAtATime) {
+  CSyncScheduler::Instance().EnablePermit();
+  device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  CHAPartnerNode* counted_out = Link(2);
+  counted_out->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  // Out of step and serving nothing: it is not asked to stop.
+  lun(0).AnswerControl(COMMAND_HA_HB_PING,
+                       AnswerWords({1, 0, HA_SYNC_STATUS_NOT_SYNCHRONIZED, 1, 1, 0, 0}, 28));
+  lun(0).HoldControl(COMMAND_HA_HB_PING);
+  device_->AutoSyncCycle();
+  ASSERT_TRUE(Eventually([&] { return lun(0).Held() == 1; })) << "the partner was not pinged";
+  for (int cycle = 0; cycle < 4; ++cycle) device_->AutoSyncCycle();
+  lun(0).ReleaseHeld();  // answers the pings from here on
+  ASSERT_TRUE(Eventually([&] { return lun(0).ControlCount(COMMAND_HA_HB_PING) >= 2; }))
+      << "the cycles meanwhile did not have the request asked once more";
+  device_.reset();  // waits for the requests handed over
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_HB_PING), 2u) << "a request of its own for each cycle";
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 0u);
+}
+
 // The permit barrier waits for the running automatic synchronisations: one that stopped counts
 // no more, so that it cannot hold the others back.
 TEST_F(WorkerThreadsTest, AStoppedAutomaticSynchronisationNoLongerCountsAmongTheRunning) {
