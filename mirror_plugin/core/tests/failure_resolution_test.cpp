@@ -4,6 +4,7 @@
 // relay a ping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -885,9 +886,15 @@ TEST_F(FailureResolutionTest, PingsAreRelayedOnlyThroughPartnersThatMayRelay) {
   EXPECT_EQ(witness.lun().ControlCount(COMMAND_HA_HB_PING), 0u);
   EXPECT_EQ(beyond.lun().ControlCount(COMMAND_HA_HB_PING), 0u);
   ASSERT_EQ(relay.lun().ControlCount(COMMAND_HA_HB_PING), 1u);
-  // The relay was asked about the responder (its priority) with this node's bit taken out.
-  const ArrivedCommand ping = relay.lun().Arrived().back();
-  const uint64_t parameter = DecodePartnerControlCdb(ping.cdb.data())->parameter;
+  // The relay was asked about the responder (its priority) with this node's bit taken out. The
+  // link's own control commands (its probes) may arrive after the ping: it is found by its code.
+  const std::vector<ArrivedCommand> arrived = relay.lun().Arrived();
+  const auto ping = std::find_if(arrived.rbegin(), arrived.rend(), [](const ArrivedCommand& command) {
+    const auto control = DecodePartnerControlCdb(command.cdb.data());
+    return control && control->code == COMMAND_HA_HB_PING;
+  });
+  ASSERT_NE(ping, arrived.rend());
+  const uint64_t parameter = DecodePartnerControlCdb(ping->cdb.data())->parameter;
   EXPECT_EQ(static_cast<uint32_t>(parameter), 0xFFFFFFFFu & ~(1u << 1));
   EXPECT_EQ(static_cast<uint32_t>(parameter >> 32), 2u);
 }
