@@ -154,6 +154,14 @@ uint32_t CHADevice::MountUserSnapshot(uint32_t sync_id, const std::string& targe
     return snapshot.sync_id == sync_id;
   });
   if (found == list.end()) {
+    // The list shows a snapshot whose creation still runs, under its id: one asked for then is
+    // not there yet, which is a wait, not an unknown id.
+    const std::vector<RunningCreation> running = RunningCreations(false);
+    if (std::any_of(running.begin(), running.end(),
+                    [sync_id](const RunningCreation& c) { return c.record.sync_id == sync_id; })) {
+      LogAlways("%s: The snapshot (ID: %u) is still being created!", kName, sync_id);
+      return os::kErrorBusy;
+    }
     LogAlways("%s: Unable to find the specified snapshot (ID: %u)!", kName, sync_id);
     return os::kErrorNotFound;
   }

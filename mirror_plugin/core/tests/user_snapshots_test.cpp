@@ -118,6 +118,31 @@ TEST_F(UserSnapshotsTest, ACreationWhosePartnerIsStillAtWorkIsListedOnce) {
   EXPECT_EQ(listed(), std::vector<uint32_t>{taken});
 }
 
+// A creation on all nodes names its snapshot's id before any node has made its copy: the list
+// shows it under that id, and a mount of it then is a wait (busy), not an id nobody knows.
+TEST_F(UserSnapshotsTest, AMountOfASnapshotStillBeingCreatedIsBusy) {
+  Link(1);
+  lun(0).HoldControl(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT);
+  uint64_t id = 0;
+  uint32_t detail = 0;
+  ASSERT_EQ(device_->CreateUserSnapshot(0, kSnapshotTypeUser, "on all nodes", "", &id, &detail),
+            os::kErrorIoPending);
+  ASSERT_TRUE(Eventually([&] { return lun(0).Held() == 1; }));
+  std::vector<SnapshotRecord> records;
+  ASSERT_EQ(device_->GetUserSnapshotsList(&records, false, true), 0u);
+  ASSERT_EQ(records.size(), 1u);
+  const uint32_t named = records[0].id;
+  ASSERT_NE(named, 0u);
+  EXPECT_TRUE(Snapshots().empty()) << "no copy made yet";
+  EXPECT_EQ(device_->MountUserSnapshot(named, ""), os::kErrorBusy);
+  EXPECT_EQ(device_->MountUserSnapshot(named + 1, ""), os::kErrorNotFound);
+
+  lun(0).ReleaseHeld();
+  EXPECT_EQ(Finished(*device_, id), 0u);
+  ASSERT_EQ(Snapshots().size(), 1u);
+  EXPECT_EQ(Snapshots()[0].sync_id, named);
+}
+
 // A creation that ends while the list is read (after the storage's list, the partners are asked
 // what they keep) stood in neither the storage's list nor the running tasks: a window saw
 // nothing in progress and stopped refreshing without it. Listed as running then, it shows as

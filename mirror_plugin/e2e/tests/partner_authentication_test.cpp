@@ -325,7 +325,8 @@ TEST_F(PartnerAuthenticationTest, AnExposedSnapshotsTargetAsksForTheSourcesCrede
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (id.empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
-    id = SnapshotIdNamed(Control(1, "-GetSnapshotsList:\"\""), "guarded");
+    // Made, not only named: a mount while the creation runs is refused as busy.
+    id = SnapshotIdNamed(Control(1, "-GetSnapshotsList:\"\""), "guarded", SnapshotListed::kMade);
   }
   const std::string open_target = "iqn.2026-12.local.lumivane:open";
   ASSERT_EQ(mirror_.Line(1, "addtarget -name:\"" + open_target + "\"").rfind("200", 0), 0u);
