@@ -46,7 +46,9 @@ TEST_F(RemovalUnderReadsTest, ReadsInFlightEndWithTheirBlocksOrFailAndTheNodeSto
       ASSERT_TRUE(writer.Write(s * (kRemovalReadBytes / 512), span)) << s;
     }
   }
-  std::atomic<uint32_t> good{0}, failed{0}, wrong{0}, unconnected{0};
+  std::atomic<uint32_t> good{0}, failed{0}, wrong{0}, connected{0}, unconnected{0};
+  std::mutex connect_errors_lock;
+  std::string connect_errors;
   std::atomic<bool> reading{true};
   std::mutex progress_lock;
   std::condition_variable progressed;
@@ -61,10 +63,15 @@ TEST_F(RemovalUnderReadsTest, ReadsInFlightEndWithTheirBlocksOrFailAndTheNodeSto
       std::string connect_error;
       if (!ConnectSession(&session, "iqn.2026-12.local.lumivane:reader" + std::to_string(r),
                           &connect_error)) {
+        {
+          std::lock_guard hold(connect_errors_lock);
+          connect_errors += "reader " + std::to_string(r) + ": " + connect_error + "\n";
+        }
         ++unconnected;
         tell();
         return;
       }
+      ++connected;
       for (uint32_t n = 0; reading.load(); ++n) {
         const uint32_t s = (n * 7 + uint32_t(r) * 3) % kRemovalSpans;
         std::vector<uint8_t> data;
@@ -82,19 +89,20 @@ TEST_F(RemovalUnderReadsTest, ReadsInFlightEndWithTheirBlocksOrFailAndTheNodeSto
       }
     });
   }
-  // Reads are running on every session before the device goes.
+  // Reads are running on every session before the device goes: each reader logged in (a slow
+  // one would otherwise find the device gone), and several reads done.
   {
     std::unique_lock hold(progress_lock);
     progressed.wait(hold, [&] {
-      return good.load() >= uint32_t(4 * kRemovalReaders) || unconnected.load() > 0 ||
-             failed.load() > 0;
+      return (connected.load() == uint32_t(kRemovalReaders) && good.load() >= uint32_t(4 * kRemovalReaders)) ||
+             unconnected.load() > 0 || failed.load() > 0;
     });
   }
   const CLVResponse removed = Line("remove demo -force:yes");
   EXPECT_TRUE(removed.IsOK()) << reply_;
   reading.store(false);
   for (std::thread& reader : readers) reader.join();
-  EXPECT_EQ(unconnected.load(), 0u);
+  EXPECT_EQ(unconnected.load(), 0u) << connect_errors;
   EXPECT_EQ(wrong.load(), 0u) << good.load() << " reads returned their blocks";
   EXPECT_GE(good.load(), uint32_t(4 * kRemovalReaders));
 
