@@ -36,6 +36,7 @@
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/leave_requests_under_way.h"
+#include "mirror_plugin/core/link_change_wake.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
 #include "mirror_plugin/core/recent_removals.h"
@@ -750,8 +751,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Waits, before the restore takes its sections, for each synchronous partner whose
   // synchronisation link reaches it while the partner's answer back is still to come (a link
   // still being logged in, as right after a node's creation or start): until the link is valid
-  // both ways or a grace of the partner's login pause and two probes is over.
-  void AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer);
+  // both ways or a grace of the partner's login pause and two probes is over. It looks again
+  // as the links change, and holds the partner list only to look, or, where the caller holds
+  // the list (or a synchronizer is given), ends once a writer of the list waits. False, at
+  // once, when the device closes.
+  bool AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer);
   // The restore's steps from the synchronizer's state to this node serving, under the
   // reservation section when there is a synchronizer: 0, or the failing step's code.
   uint32_t TakeOverAndActivate(CHAPartnerNode* synchronizer);
@@ -1789,6 +1793,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> m_bKestrinAutoMount{false};
   // The device's notifications (device_events.cpp), handled one at a time on its event thread.
   NotificationThread events_;
+  // Woken by each notification of a partner's link as it is queued and by the close, for the
+  // waits for a link being logged in (node_restore.cpp, sync_progress_polling.cpp).
+  LinkChangeWake link_change_wake_;
   // Guards the event thread's start and stop.
   std::mutex event_thread_lock_;
   // Set when a storage delay was noticed by a resolution, until a restore.
@@ -1848,6 +1855,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // request.
   uint32_t ThreadSyncProgressPolling(const std::string& synchronizer);
   uint32_t PollSynchronizer(const std::string& name, bool* failed);
+  // Before the first question: false when the polling is stopped meanwhile.
+  bool AwaitLinkToSynchronizer(const std::string& name);
   void PassOnProgress(CHAPartnerNode* synchronizer, const SyncStatusRecord& status);
   uint32_t RestoreFromSynchronizer(const std::string& name, bool* failed);
   uint32_t ShutDownAfterLostSynchronization(const std::string& name, uint32_t result);
