@@ -736,10 +736,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Brings this node back into service (node_restore.cpp); `synchronizer` is the synchronous
   // partner its data came from, or null for a restore that keeps the local data. 0 restored;
   // 1627 refused (the synchronizer's reservations could not be imported, its snapshot list not
-  // matched, the synchronizer no longer counts this node in step, or a partner without a
-  // synchronisation link still reports itself active); 50 on a heartbeat or witness node and on
-  // an asynchronous replica (its tracking comes with the replication), 1605 on any other node
-  // type. A refused restore changes nothing.
+  // matched, the synchronizer no longer counts this node in step, a partner without a
+  // synchronisation link still reports itself active, or the device closes meanwhile); 50 on a
+  // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
+  // replication), 1605 on any other node type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
   // The restore's part under its sections and the shutdown lock; the partners that did not take
   // the restore notice go to `not_told`, to be decided about once the locks are left.
