@@ -36,6 +36,7 @@
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/leave_requests_under_way.h"
+#include "mirror_plugin/core/link_change_wake.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
 #include "mirror_plugin/core/recent_removals.h"
@@ -735,10 +736,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Brings this node back into service (node_restore.cpp); `synchronizer` is the synchronous
   // partner its data came from, or null for a restore that keeps the local data. 0 restored;
   // 1627 refused (the synchronizer's reservations could not be imported, its snapshot list not
-  // matched, the synchronizer no longer counts this node in step, or a partner without a
-  // synchronisation link still reports itself active); 50 on a heartbeat or witness node and on
-  // an asynchronous replica (its tracking comes with the replication), 1605 on any other node
-  // type. A refused restore changes nothing.
+  // matched, the synchronizer no longer counts this node in step, a partner without a
+  // synchronisation link still reports itself active, or the device closes meanwhile); 50 on a
+  // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
+  // replication), 1605 on any other node type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
   // The restore's part under its sections and the shutdown lock; the partners that did not take
   // the restore notice go to `not_told`, to be decided about once the locks are left.
@@ -750,8 +751,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Waits, before the restore takes its sections, for each synchronous partner whose
   // synchronisation link reaches it while the partner's answer back is still to come (a link
   // still being logged in, as right after a node's creation or start): until the link is valid
-  // both ways or a grace of the partner's login pause and two probes is over.
-  void AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer);
+  // both ways or a grace of the partner's login pause and two probes is over. It looks again
+  // as the links change, and holds the partner list only to look, or, where the caller holds
+  // the list (or a synchronizer is given), ends once a writer of the list waits. False, at
+  // once, when the device closes.
+  bool AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer);
   // The restore's steps from the synchronizer's state to this node serving, under the
   // reservation section when there is a synchronizer: 0, or the failing step's code.
   uint32_t TakeOverAndActivate(CHAPartnerNode* synchronizer);
@@ -1789,6 +1793,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> m_bKestrinAutoMount{false};
   // The device's notifications (device_events.cpp), handled one at a time on its event thread.
   NotificationThread events_;
+  // Woken by each notification of a partner's link as it is queued and by the close, for the
+  // waits for a link being logged in (node_restore.cpp, sync_progress_polling.cpp).
+  LinkChangeWake link_change_wake_;
   // Guards the event thread's start and stop.
   std::mutex event_thread_lock_;
   // Set when a storage delay was noticed by a resolution, until a restore.
@@ -1848,6 +1855,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // request.
   uint32_t ThreadSyncProgressPolling(const std::string& synchronizer);
   uint32_t PollSynchronizer(const std::string& name, bool* failed);
+  // Before the first question: false when the polling is stopped meanwhile.
+  bool AwaitLinkToSynchronizer(const std::string& name);
   void PassOnProgress(CHAPartnerNode* synchronizer, const SyncStatusRecord& status);
   uint32_t RestoreFromSynchronizer(const std::string& name, bool* failed);
   uint32_t ShutDownAfterLostSynchronization(const std::string& name, uint32_t result);

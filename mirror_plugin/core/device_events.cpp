@@ -83,7 +83,14 @@ uint32_t CHADevice::StopWaitEventThread() {
   return result;
 }
 
-void CHADevice::AddEventToQueue(const HANotification& notification) { events_.Add(notification); }
+void CHADevice::AddEventToQueue(const HANotification& notification) {
+  events_.Add(notification);
+  // A channel's or a manager's change of validity: its flags are already what it tells.
+  if (notification.NotifyNumber >= HA_NN_CHANNEL_BECOME_VALID &&
+      notification.NotifyNumber <= HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED) {
+    link_change_wake_.WakeAll();
+  }
+}
 
 void CHADevice::RemovePartnerEventsFromQueue(int32_t partner_id) {
   events_.RemovePartner(partner_id);

@@ -51,6 +51,8 @@ void CHADevice::SetPreStopServiceFlag() {
 void CHADevice::SetDeviceClosingFlag() {
   LogFlag("CHADevice::SetDeviceClosingFlag", true);
   device_closing_ = true;
+  // A restore waiting for a link being logged in ends now: the close waits for it.
+  link_change_wake_.WakeAll();
 }
 
 uint32_t CHADevice::Schedule_i(uint32_t action, DeviceDescriptor* record) {

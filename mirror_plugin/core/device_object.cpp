@@ -43,6 +43,8 @@ void CHADevice::StopThreadsAndPartners() {
   // No thread stopped below (a synchronisation's poller shutting the node down at its end)
   // hands the service a disconnection routine once the wait for those handed is over.
   device_closing_ = true;
+  // A restore that waits for a link being logged in (the poller's among them) ends its wait.
+  link_change_wake_.WakeAll();
   // A disconnection routine the service still runs reads the partners and the target's name.
   WaitForClientDisconnections();
   // A request to a partner to leave reads the partners.

@@ -28,8 +28,9 @@ bool DeviceWorker::Stop(const char* method) {
   return true;
 }
 
-bool DeviceWorker::StopRequested(uint32_t milliseconds) {
-  return os::WaitForOne(stop_, milliseconds) == os::kWaitObject0;
+bool DeviceWorker::StopRequested(uint32_t milliseconds, os::Waitable* woken) {
+  if (woken == nullptr) return os::WaitForOne(stop_, milliseconds) == os::kWaitObject0;
+  return os::WaitForMany({&stop_, woken}, os::WaitMode::kAny, milliseconds) == os::kWaitObject0;
 }
 
 uint32_t DeviceWorker::ExitCode() const { return thread_.ExitCode().value_or(0); }

@@ -1,6 +1,7 @@
 // One of a mirrored device's worker threads with its stop event: started by the device, woken
-// early only by its stop event, and stopped and waited for by the device. Every wait of the
-// thread runs on the process-wide clock, so that tests move its time by hand.
+// early by its stop event (or by what a wait names besides), and stopped and waited for by the
+// device. Every wait of the thread runs on the process-wide clock, so that tests move its time
+// by hand.
 //
 // Start and Stop belong to the device (they must not run at once); the thread itself only waits.
 #pragma once
@@ -23,8 +24,9 @@ class DeviceWorker {
   // `method`) when no thread runs.
   bool Stop(const char* method);
   bool IsRunning() const { return thread_.IsRunning(); }
-  // Waits `milliseconds` on the stop event, from the thread: true when it was signalled.
-  bool StopRequested(uint32_t milliseconds);
+  // Waits `milliseconds` on the stop event, from the thread: true when it was signalled. With
+  // `woken`, that ends the wait early too (false then, unless the stop came as well).
+  bool StopRequested(uint32_t milliseconds, os::Waitable* woken = nullptr);
   // The body's result once it has returned.
   uint32_t ExitCode() const;
 

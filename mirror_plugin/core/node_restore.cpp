@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -24,6 +25,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
+#include "platform/os/waitable.h"
 
 namespace duplane {
 namespace {
@@ -40,8 +42,7 @@ constexpr uint8_t kReasonDifferentStatuses = 6;
 constexpr char kImportPerRes[] = "CHADevice::ImportPerRes";
 constexpr char kImportCaw[] = "CHADevice::ImportVaaiCAW";
 
-// How often a restore looks again at a synchronisation link being logged in.
-constexpr uint32_t kLinkLoginLookMs = 100;
+constexpr char kClosing[] = "%s: Restoration can't be done, because the device is closing.";
 
 // A synchronous partner's synchronisation link that reaches the partner while the partner's
 // answer back is still to come: its own link to this node is still logging in (after a refused
@@ -50,6 +51,38 @@ bool SyncLinkBeingLoggedIn(CHAPartnerNode* partner) {
   return partner->GetNodeType() == SYNCH_MIRROR &&
          !partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
          partner->IsExistValidConnectionToPartner(HA_CHANNEL_TYPE_SYNC, false);
+}
+
+// One look of the restore's wait at the partners but the synchronizer: whether one's link is
+// being logged in still (`in_time`: the grace is not over). `awaited` holds the names of those
+// the wait was logged for; each is logged once more, with its link's state, when its wait ends.
+bool LinksStillBeingLoggedIn(const std::vector<CHAPartnerNode*>& partners,
+                             CHAPartnerNode* synchronizer, bool in_time, uint32_t grace_ms,
+                             std::vector<std::string>* awaited) {
+  bool waits = false;
+  for (CHAPartnerNode* partner : partners) {
+    if (partner == synchronizer) continue;
+    const bool being_logged_in = in_time && SyncLinkBeingLoggedIn(partner);
+    const auto logged = std::find(awaited->begin(), awaited->end(), partner->Name());
+    if (being_logged_in && logged == awaited->end()) {
+      LogAlways("%s: The synchronization link to the partner '%s' is being logged in: the restore "
+                "waits up to %u ms for it.",
+                kRestore, partner->Name(), grace_ms);
+      awaited->push_back(partner->Name());
+    } else if (!being_logged_in && logged != awaited->end()) {
+      LogAlways("%s: The synchronization link to the partner '%s' is %s.", kRestore, partner->Name(),
+                partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) ? "valid" : "still not valid");
+      awaited->erase(logged);
+    }
+    waits = waits || being_logged_in;
+  }
+  return waits;
+}
+
+// What is left of the wait until `deadline_ms` of the current clock.
+uint32_t RemainingMs(uint64_t deadline_ms) {
+  const uint64_t now = os::MonotonicMilliseconds();
+  return now >= deadline_ms ? 0 : static_cast<uint32_t>(deadline_ms - now);
 }
 
 // The size of an imported reservation or block-lock state.
@@ -244,7 +277,7 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
       return kUnableToProcess;
   }
   LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
-  AwaitSyncLinksBeingLoggedIn(synchronizer);
+  if (!AwaitSyncLinksBeingLoggedIn(synchronizer)) return os::kErrorFunctionFailed;
   std::vector<CHAPartnerNode*> not_told;
   if (const uint32_t restored = RestoreUnderSections(synchronizer, &not_told); restored != os::kErrorSuccess) {
     return restored;
@@ -265,25 +298,44 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   return os::kErrorSuccess;
 }
 
-void CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
+bool CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
   // A partner the restore cannot reach by its synchronisation link must not serve, or it fails
   // the restore; one whose link is only being logged in is reachable a moment later, and a node
   // created or started just now would leave the mirror (and be copied whole) for nothing. The
   // wait comes before the sections, so that no partner's reservation change or restore waits
-  // behind it.
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  // behind it; and it holds the partner list only while it looks, so that a partner's removal
+  // or addition, and the device's close, do not wait behind it for the whole grace either.
   const uint32_t grace_ms = LinkLoginGraceMilliseconds();
   const uint64_t deadline = os::MonotonicMilliseconds() + grace_ms;
-  for (CHAPartnerNode* partner : m_PartnerNodes) {
-    if (partner == synchronizer || !SyncLinkBeingLoggedIn(partner)) continue;
-    LogAlways("%s: The synchronization link to the partner '%s' is being logged in: the restore "
-              "waits up to %u ms for it.",
-              kRestore, partner->Name(), grace_ms);
-    while (SyncLinkBeingLoggedIn(partner) && os::MonotonicMilliseconds() < deadline) {
-      os::Sleep(kLinkLoginLookMs);
+  std::vector<std::string> awaited;
+  for (;;) {
+    // Armed before the look: a link that changes after it ends the wait below.
+    LinkChangeWake::Armed link_change(&link_change_wake_);
+    {
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+      if (GetDeviceClosingFlag()) {
+        LogAlways(kClosing, kRestore);
+        return false;
+      }
+      const bool in_time = os::MonotonicMilliseconds() < deadline;
+      if (!LinksStillBeingLoggedIn(m_PartnerNodes, synchronizer, in_time, grace_ms, &awaited)) {
+        return true;
+      }
+      // A caller that holds the list (a synchronizer given is held in it by the caller) keeps
+      // it across the pause, so the wait ends as soon as a writer of the list waits: the links
+      // are looked at once more by the restore's own steps.
+      if (!reading.entered() || synchronizer != nullptr) {
+        if (os::WaitForMany({&link_change.woken(), &partner_lock.writer_wanted_event()},
+                            os::WaitMode::kAny, RemainingMs(deadline)) == os::kWaitObject0 + 1) {
+          LogAlways("%s: The partner list is being changed: the restore waits no longer for the "
+                    "synchronization links being logged in.",
+                    kRestore);
+          return true;
+        }
+        continue;
+      }
     }
-    LogAlways("%s: The synchronization link to the partner '%s' is %s.", kRestore, partner->Name(),
-              partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) ? "valid" : "still not valid");
+    os::WaitForOneUntil(link_change.woken(), deadline);
   }
 }
 
@@ -296,7 +348,7 @@ uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vect
     // The writer let go first may have been the device's close, which took the partners and
     // the sections away.
     if (gave_way && GetDeviceClosingFlag()) {
-      LogAlways("%s: Restoration can't be done, because the device is closing.", kRestore);
+      LogAlways(kClosing, kRestore);
       return os::kErrorFunctionFailed;
     }
     // A writer of the partner list (a partner's removal or addition) that comes while the

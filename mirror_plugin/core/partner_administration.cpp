@@ -345,6 +345,8 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   }
   recent_removals_.Record(present);
   partner_lock.leave_writer();
+  // A restore that waits for a removed partner's link being logged in goes on at once.
+  link_change_wake_.WakeAll();
   // Once for all of them, while every removed partner is still alive.
   if (const uint32_t acl = RemoveIqnsForPartnersAcl(removed); acl != os::kErrorSuccess) {
     LogAlways("%s: remove IQNs for partners ACL record failed with error 0x%x!", kName, acl);

@@ -23,8 +23,6 @@ namespace {
 constexpr char kPollRun[] = "CHADevice::RunThreadSyncProgressPolling";
 constexpr char kPollThread[] = "CHADevice::ThreadSyncProgressPolling";
 constexpr uint32_t kRestartWaitMs = 5000;
-// How often the first question looks again at a link to the synchronizer that is not valid yet.
-constexpr uint32_t kLinkLookMs = 100;
 constexpr size_t kPollingStack = 1048576;
 constexpr uint16_t IDS_EVENT_HA_DEVICE_SYNCHONIZATION_STARTED = 787;
 constexpr uint16_t IDS_EVENT_HA_DEVICE_SYNCHONIZATION_COMPLETE_SUCCESSFULLY = 788;
@@ -91,12 +89,37 @@ uint32_t CHADevice::ThreadSyncProgressPolling(const std::string& synchronizer) {
   return result;
 }
 
-uint32_t CHADevice::PollSynchronizer(const std::string& name, bool* failed) {
+bool CHADevice::AwaitLinkToSynchronizer(const std::string& name) {
   // The synchronizer's notice came over its own link: this node's link to it may still be
   // logging in (the synchronizer's target was not there at its first try), and the first
   // question waits for it a while rather than end the synchronisation it was told of.
-  const uint64_t link_deadline = os::MonotonicMilliseconds() + LinkLoginGraceMilliseconds();
-  bool asked = false;
+  const uint64_t deadline = os::MonotonicMilliseconds() + LinkLoginGraceMilliseconds();
+  for (;;) {
+    // Armed before the look: a link that changes after it ends the wait below.
+    LinkChangeWake::Armed link_change(&link_change_wake_);
+    {
+      // Held for the look only: the wait must let a removal of partners in.
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+      CHAPartnerNode* synchronizer = PartnerNamed(name);
+      // A synchronizer removed meanwhile is the first question's to report.
+      if (synchronizer == nullptr || synchronizer->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+        return true;
+      }
+    }
+    const uint64_t now = os::MonotonicMilliseconds();
+    if (now >= deadline) return true;
+    LogDetail("%s: The synchronization link to '%s' is not valid yet.", kPollThread, name.c_str());
+    if (polling_worker_.StopRequested(static_cast<uint32_t>(deadline - now), &link_change.woken())) {
+      return false;
+    }
+  }
+}
+
+uint32_t CHADevice::PollSynchronizer(const std::string& name, bool* failed) {
+  if (!AwaitLinkToSynchronizer(name)) {
+    *failed = true;
+    return os::kErrorCancelled;
+  }
   uint32_t wait = 0;
   for (;;) {
     if (polling_worker_.StopRequested(wait)) {
@@ -112,13 +135,6 @@ uint32_t CHADevice::PollSynchronizer(const std::string& name, bool* failed) {
       *failed = true;
       return os::kErrorGenFailure;
     }
-    if (!asked && !synchronizer->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
-        os::MonotonicMilliseconds() < link_deadline) {
-      LogDetail("%s: The synchronization link to '%s' is not valid yet.", kPollThread, name.c_str());
-      wait = kLinkLookMs;
-      continue;
-    }
-    asked = true;
     SyncStatusRecord status;
     if (synchronizer->SendSynchronizationStatusAndProgressRequestCommand(&status) != 0) {
       LogAlways("%s: EXITing with failure, unable to retrieve the synchronization status!",

@@ -171,6 +171,24 @@ void MRSW_Lock_Recursive_Reader_Entrance::leave_reader() {
   }
 }
 
+void MRSW_Lock_Recursive_Reader_Entrance::enter_writer() {
+  NoteLockTaken(rank_);
+  writers_wanting_.fetch_add(1);
+  writer_wanted_event_.Set();
+  lock_.enter_writer_giving_way(kWriterHoldMs);
+}
+
+void MRSW_Lock_Recursive_Reader_Entrance::leave_writer() {
+  lock_.leave_writer();
+  // The last writer resets the event, and sets it again for one that came meanwhile: that
+  // writer's own set may have come before this reset.
+  if (writers_wanting_.fetch_sub(1) == 1) {
+    writer_wanted_event_.Reset();
+    if (writers_wanting_.load() > 0) writer_wanted_event_.Set();
+  }
+  NoteLockLeft(rank_);
+}
+
 MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner::~Reader_Owner() {
   if (entered_) {
     lock_->leave_reader();

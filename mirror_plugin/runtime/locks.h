@@ -179,18 +179,15 @@ class MRSW_Lock_Recursive_Reader_Entrance {
   bool enter_reader();
   // Takes the calling thread out; only after an enter_reader that returned true.
   void leave_reader();
-  void enter_writer() {
-    NoteLockTaken(rank_);
-    lock_.enter_writer_giving_way(kWriterHoldMs);
-  }
-  void leave_writer() {
-    lock_.leave_writer();
-    NoteLockLeft(rank_);
-  }
+  void enter_writer();
+  void leave_writer();
   int32_t reader_count() const { return lock_.reader_count(); }
   // True while a writer (a partner's removal or addition, the device's close) waits for the
   // readers inside or is inside: a reader that would stay long may leave and come back.
   bool writer_wanted() const { return lock_.writer_wanted(); }
+  // Signalled from a writer's enter_writer until the last writer's leave_writer: a reader that
+  // waits long for something else inside a hold it cannot leave ends its wait on it.
+  os::Waitable& writer_wanted_event() { return writer_wanted_event_; }
 
   // A read scope: enters at construction, leaves at destruction only when it entered.
   class Reader_Owner {
@@ -212,6 +209,8 @@ class MRSW_Lock_Recursive_Reader_Entrance {
   MRSW_Lock lock_;
   const int32_t log_category_;
   const LockRank rank_;
+  std::atomic<int32_t> writers_wanting_{0};  // from enter_writer to leave_writer
+  os::Event writer_wanted_event_{os::EventReset::kManual, false};
 };
 
 // A critical section that is deleted at most once, whoever asks first.

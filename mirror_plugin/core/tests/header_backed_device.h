@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
 #include "mirror_plugin/header/header_creation.h"
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
@@ -63,13 +65,21 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
   }
   // A synchronous mirror of priority 1 whose partners are new scripted synchronous mirrors named
   // `names`, of priorities 2, 3, ..., each with a synchronisation and a heartbeat link; created
-  // once every link of every partner is valid. `settings` are further creation pairs.
-  void Create(const std::vector<std::string>& names, const ssc::Pairs& settings = {}) {
+  // once every link of every partner is valid. `settings` are further creation pairs. The links
+  // of the partners named in `answer_back_pending` reach them, but those partners never answer
+  // that their own links reach this node (as while those are still being logged in): created
+  // once these links reach them.
+  void Create(const std::vector<std::string>& names, const ssc::Pairs& settings = {},
+              const std::vector<std::string>& answer_back_pending = {}) {
     std::string targets = std::string("#p0=") + kOwnTarget, types = "#p0=1", priorities = "#p0=1",
                 links = "#p0=" + test_support::LoopbackBlock::SilentAddress() + ":sync:3260:1", chap = "#p0=None", empty = "#p0=";
     for (size_t i = 0; i < names.size(); ++i) {
       partners_.push_back(std::make_unique<ScriptedPartner>(names[i]));
       partners_.back()->lun().AnswerLinkProbes();
+      if (std::find(answer_back_pending.begin(), answer_back_pending.end(), names[i]) !=
+          answer_back_pending.end()) {
+        partners_.back()->lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({0}));
+      }
       std::string error;
       ASSERT_TRUE(partners_.back()->Start(&error)) << error;
       const std::string n = ";#p" + std::to_string(i + 1) + "=";
@@ -95,6 +105,12 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
     ASSERT_EQ(device_->CreateDevice(nullptr, CreationOver(kOwnTarget, kHeaderPath, "plain1", "SER1")),
               0u);
     for (CHAPartnerNode* partner : Partners()) {
+      if (std::find(answer_back_pending.begin(), answer_back_pending.end(), partner->Name()) !=
+          answer_back_pending.end()) {
+        ASSERT_TRUE(Eventually(
+            [&] { return partner->IsExistValidConnectionToPartner(HA_CHANNEL_TYPE_SYNC, false); }));
+        continue;
+      }
       ASSERT_TRUE(Eventually([&] { return partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
       ASSERT_TRUE(
           Eventually([&] { return partner->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));

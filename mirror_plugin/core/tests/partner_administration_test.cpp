@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/runtime/tests/scoped_refusal_limits.h"
+#include "platform/os/clock.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "tests/support/loopback_block.h"
 
@@ -358,6 +360,83 @@ TEST_F(PartnerAdministrationTest, ARestoreWaitingForItsSectionLetsARemovalsStepG
   lun(1).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedAccepted}));
   EXPECT_EQ(restore.get(), 0u);
   EXPECT_TRUE(device_->get_is_node_active());
+}
+
+// A restore of this node waits for B, whose synchronisation link reaches it while B's answer
+// back is still to come (its own link to this node being logged in), for up to the login grace
+// (about 7 s at the defaults). B's removal, or the device's close, issued meanwhile is answered
+// without waiting that grace out: the wait holds the partner list only while it looks at the
+// links, and ends with the close; where the restore's caller holds the list, the wait ends once
+// the removal's step waits for it. A restore that loses B goes on at once. The clock is the
+// test's and stands still, so a step kept waiting until the grace is over never ends; before,
+// the wait held the list across its pauses, and the step and the close waited behind it.
+TEST_F(PartnerAdministrationTest, AWaitForALinkBeingLoggedInKeepsNoRemovalOrCloseWaiting) {
+  enum class Step { kRemoveB, kClose };
+  struct Case {
+    const char* name;
+    Step step;
+    bool caller_holds_list;
+    uint32_t restored;
+  };
+  const Case cases[] = {
+      {"removal, the restore on its own", Step::kRemoveB, false, 0},
+      {"removal, the restore's caller holding the list", Step::kRemoveB, true, 0},
+      {"close, the restore on its own", Step::kClose, false, 1627},
+      {"close, the restore's caller holding the list", Step::kClose, true, 1627},
+  };
+  bool first = true;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    if (!first) {
+      TearDown();
+      partners_.clear();
+      SetUp();
+    }
+    first = false;
+    CaptureLogger logger;
+    ScopedServiceLogger use_logger(&logger);
+    Create({kA, kB}, {}, {kB});
+    for (size_t i = 0; i < 2; ++i) {
+      lun(i).AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD, AnswerWords({kDistributedAccepted}));
+      // Asked about B while its link back is missing, both report it inactive.
+      lun(i).AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 0, HA_SYNC_STATUS_SYNCHRONIZED, 1, 1, 0, 0}, 28));
+    }
+    os::ManualClock clock;
+    std::optional<os::ScopedClockOverride> use_clock(std::in_place, clock);
+    std::future<uint32_t> restore = std::async(std::launch::async, [&] {
+      if (!row.caller_holds_list) return device_->RestoreCurrentNode(nullptr);
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
+      return device_->RestoreCurrentNode(nullptr);
+    });
+    ASSERT_TRUE(Eventually([&] {
+      const std::vector<std::string> lines = logger.lines();
+      return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("is being logged in: the restore waits") != std::string::npos;
+      });
+    }));
+    std::future<uint32_t> step = std::async(std::launch::async, [&] {
+      return row.step == Step::kRemoveB ? device_->RemovePartner(kB) : device_->CloseDevice(nullptr, 0);
+    });
+    // Bounded only for the fault: neither waits for the grace.
+    const bool answered = step.wait_for(std::chrono::seconds(10)) == std::future_status::ready &&
+                          restore.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the step waited behind the restore's wait for B's link";
+    if (!answered) {
+      // The grace let pass, so that the row ends.
+      ASSERT_TRUE(Eventually([&] {
+        clock.Advance(1000);
+        return step.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready &&
+               restore.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      }));
+    }
+    EXPECT_EQ(step.get(), 0u);
+    EXPECT_EQ(restore.get(), row.restored);
+    EXPECT_EQ(device_->get_is_node_active(), row.restored == 0);
+    if (row.step == Step::kRemoveB) {
+      EXPECT_EQ(PartnerNames(), std::vector<std::string>{kA});
+    }
+    use_clock.reset();
+  }
 }
 
 // B's administrator removes A at the same moment as this node's, and B's request is applied here

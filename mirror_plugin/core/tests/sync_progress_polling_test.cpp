@@ -15,6 +15,7 @@
 
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "platform/os/clock.h"
@@ -131,7 +132,8 @@ TEST_F(SyncProgressPollingTest, ASynchronizedEndRestoresTheNodeFromTheSynchroniz
 
 // The synchronizer's notice came over its own link while this node's links to it were between two
 // logins (its target was not there at their first try): the first question waits for them a
-// while instead of ending the synchronisation at once, and the synchronized end restores the node.
+// while instead of ending the synchronisation at once, and is asked as soon as the link is back
+// (not once the wait's bound is over); the synchronized end restores the node.
 TEST_F(SyncProgressPollingTest, TheFirstQuestionWaitsForALinkToTheSynchronizerBeingLoggedIn) {
   LinkBoth();
   const uint16_t port = partners_[0]->port();
@@ -145,7 +147,8 @@ TEST_F(SyncProgressPollingTest, TheFirstQuestionWaitsForALinkToTheSynchronizerBe
   lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
                        Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100));
   ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
-  AdvanceUntilEnded();
+  // The link logs in again once its pause after the failed login is over, at the latest.
+  EXPECT_LT(AdvanceUntilEnded(), LinkLoginGraceMilliseconds());
   EXPECT_EQ(device_->SyncProgressPollingResult(), 0u);
   EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kCompleted}));
   EXPECT_TRUE(device_->get_is_node_active());

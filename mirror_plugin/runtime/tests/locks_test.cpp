@@ -13,6 +13,7 @@
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
+#include "platform/os/waitable.h"
 #include "tests/support/eventually.h"
 
 namespace duplane {
@@ -98,6 +99,26 @@ TEST(RecursiveReaderLockTest, AWriterWaitingForASlowReaderLetsInTheReaderItWaits
   EXPECT_EQ(writer.Join(os::kInfinite), os::kWaitObject0);
   EXPECT_TRUE(writer_inside);
   EXPECT_EQ(lock.reader_count(), 0);
+}
+
+// A reader inside a hold that it cannot leave (its caller's) waits for something else only
+// until a writer wants the lock: the lock's event is set from a writer's arrival, while the
+// writer still waits for that reader, until the last writer has left.
+TEST(RecursiveReaderLockTest, TheWriterWantedEventLastsFromAWritersArrivalToItsLeave) {
+  MRSW_Lock_Recursive_Reader_Entrance lock(21);
+  EXPECT_EQ(os::WaitForOne(lock.writer_wanted_event(), 0), os::kWaitTimeout);
+  std::atomic<bool> writer_inside{false};
+  os::Thread writer;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&lock);
+    ASSERT_EQ(StartWriter(&writer, &lock, &writer_inside), os::kErrorSuccess);
+    // Bounded only for the fault.
+    EXPECT_EQ(os::WaitForOne(lock.writer_wanted_event(), 10000), os::kWaitObject0);
+    EXPECT_FALSE(writer_inside);
+  }
+  EXPECT_EQ(writer.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_TRUE(writer_inside);
+  EXPECT_EQ(os::WaitForOne(lock.writer_wanted_event(), 0), os::kWaitTimeout);
 }
 
 TEST(RecursiveReaderLockTest, ALeaveOfAThreadThatNeverEnteredIsReported) {
