@@ -58,13 +58,12 @@ void PutWord(uint8_t* answer, size_t offset, uint32_t value) {
   PutLittleEndian(answer + offset, value, 4);
 }
 
-// Whether this node counts `requester` out; when it does not and the answer `renews` the
-// requester's word, the word is noted given (CHAPartnerNode::NoteWordGiven) before the status
-// is read once more, so that a count-out after that reading, which reads the words given once
-// it has changed the status, finds this one.
-bool CountsOutElseGivesWord(CHAPartnerNode* requester, bool renews) {
+// Whether this node counts `requester` out; when it does not, the requester's word is noted
+// given (CHAPartnerNode::NoteWordGiven) before the status is read once more, so that a
+// count-out after that reading, which reads the words given once it has changed the status,
+// finds this one.
+bool CountsOutElseGivesWord(CHAPartnerNode* requester) {
   if (requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) return true;
-  if (!renews) return false;
   requester->NoteWordGiven();
   return requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED;
 }
@@ -96,7 +95,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CheckBackwardConnection(
   // time-out, and a count-out meanwhile would hold the writes for a loss time past its words.
   const bool valid = requester->IsExistValidConnectionToPartner(type, false);
   const bool fresh = valid && requester->AnsweredWithin(type, kFreshLinkMilliseconds);
-  const bool no_word = CountsOutElseGivesWord(requester, fresh) || !fresh;
+  const bool no_word = !fresh || CountsOutElseGivesWord(requester);
   PutWord(receiver::Data(*command), 0,
           (valid ? kBackwardLinkValid : 0) | (valid && no_word ? kBackwardGivesNoWord : 0));
   return kPartnerResultSuccess;

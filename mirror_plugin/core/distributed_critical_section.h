@@ -195,22 +195,6 @@ class CDistributedCriticalSectionScope {
   CDistributedCriticalSectionGuard guard_;
 };
 
-// Enters a device's distributed section for the scope unless `limit_ms` pass first; `entered()`
-// says which (a device without the section counts as entered).
-class CBoundedDistributedCriticalSectionScope {
- public:
-  CBoundedDistributedCriticalSectionScope(CDistributedCriticalSection* section, uint32_t limit_ms)
-      : entered_(section == nullptr || section->EnterWithin(limit_ms, &entry_)),
-        guard_(entered_ ? section : nullptr, entry_) {}
-
-  bool entered() const { return entered_; }
-
- private:
-  uint16_t entry_ = 0;
-  bool entered_;
-  CDistributedCriticalSectionGuard guard_;
-};
-
 // Enters a device's distributed section for the scope unless `give_up` says so first;
 // `entered()` says which (a device without the section counts as entered).
 class CCancellableDistributedCriticalSectionScope {

@@ -10,7 +10,6 @@ namespace {
 constexpr uint32_t kSyncChannel = 1;
 constexpr uint32_t kHeartbeatChannel = 2;
 
-// What a partner node's send gives a sharer: true when sent (0); otherwise the device is told.
 // A channel type of `partner` that a command can go through without waiting: valid, and not one
 // whose sessions the initiator knows to have lost their connection (a partner gone a moment
 // ago), which would hold the command for a login again the whole send time-out.
@@ -18,6 +17,7 @@ bool Reaches(CHAPartnerNode* partner, uint32_t type) {
   return partner->IsExistValidConnection(type) && !partner->IsConnectionKnownLost(type);
 }
 
+// What a partner node's send gives a sharer: true when sent (0); otherwise the device is told.
 bool Delivered(uint32_t sent, CHAPartnerNode* partner, PartnerSendFailedCallback send_failed,
                void* context) {
   if (sent == 0) return true;

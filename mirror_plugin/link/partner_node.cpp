@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -66,6 +67,14 @@ uint32_t AddPortals(CHAPartnerNode* node, uint32_t type, const std::vector<Chann
     }
   }
   return os::kErrorSuccess;
+}
+
+// Raises `value` to `at_least` unless it is there already; notes from several threads at once
+// leave the latest.
+void RaiseTo(std::atomic<uint64_t>& value, uint64_t at_least) {
+  uint64_t last = value.load();
+  while (last < at_least && !value.compare_exchange_weak(last, at_least)) {
+  }
 }
 
 }  // namespace
@@ -571,19 +580,10 @@ void CHAPartnerNode::NotePartnerAnswered(uint64_t asked_ms, bool no_word) {
   }
 }
 
-void CHAPartnerNode::NoteCountedInStep(uint64_t asked_ms) {
-  uint64_t last = heard_ms_.load();
-  while (last < asked_ms && !heard_ms_.compare_exchange_weak(last, asked_ms)) {
-  }
-}
+void CHAPartnerNode::NoteCountedInStep(uint64_t asked_ms) { RaiseTo(heard_ms_, asked_ms); }
 
-void CHAPartnerNode::NoteWordGiven() {
-  const uint64_t now = os::MonotonicMilliseconds();
-  uint64_t last = word_given_ms_.load();
-  // Answers on several channels note theirs at once: the latest stays.
-  while (last < now && !word_given_ms_.compare_exchange_weak(last, now)) {
-  }
-}
+// Answers on several channels note theirs at once: the latest stays.
+void CHAPartnerNode::NoteWordGiven() { RaiseTo(word_given_ms_, os::MonotonicMilliseconds()); }
 
 uint64_t CHAPartnerNode::WordLapsesAt() const {
   const uint64_t given = word_given_ms_.load();

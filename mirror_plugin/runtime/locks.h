@@ -115,7 +115,8 @@ class MRSW_Lock {
   void leave_writer();
 
   int32_t reader_count() const { return readers_.load(); }
-  // True while a writer waits in enter_writer_giving_way (also while it gives way) or is inside.
+  // True while a writer waits in enter_writer or enter_writer_giving_way (also while it gives
+  // way) or is inside.
   bool writer_wanted() const { return wanting_.load() > 0; }
   // Blocks until no reader is inside.
   void WaitForNoReaders();
@@ -127,7 +128,7 @@ class MRSW_Lock {
   std::atomic<int32_t> writers_{0};  // entries of the gate's holder as writer
   std::atomic<int32_t> readers_{0};
   std::atomic<int32_t> waiting_{0};  // threads in WaitForNoReaders
-  std::atomic<int32_t> wanting_{0};  // writers from enter_writer_giving_way to leave_writer
+  std::atomic<int32_t> wanting_{0};  // writers from enter_writer(_giving_way) to leave_writer
   os::Event no_readers_{os::EventReset::kManual, false};
 };
 

@@ -88,6 +88,8 @@ SERVICE_EXPORT void IscsiServiceSetTestHooks(const TestHooks* hooks) { Service()
 
 SERVICE_EXPORT void IscsiServiceSetRetryLimit(uint32_t longest_pause_ms) { Service().SetRetryLimit(longest_pause_ms); }
 
+SERVICE_EXPORT void IscsiServiceSetNextIsidQualifier(uint16_t qualifier) { Service().SetNextIsidQualifier(qualifier); }
+
 SERVICE_EXPORT uint32_t IscsiGetSessionList(uint32_t* buffer_size, uint32_t* count, SessionInfo* sessions) {
   if (const uint32_t gate = Service().Gate(); gate != os::kErrorSuccess) return gate;
   std::vector<SessionInfo> records;
@@ -334,6 +336,7 @@ static_assert(std::is_same_v<decltype(&IscsiServiceStop), ServiceStopFunction>);
 static_assert(std::is_same_v<decltype(&IscsiServiceWaitForLogins), ServiceWaitForLoginsFunction>);
 static_assert(std::is_same_v<decltype(&IscsiServiceSetTestHooks), ServiceSetTestHooksFunction>);
 static_assert(std::is_same_v<decltype(&IscsiServiceSetRetryLimit), ServiceSetRetryLimitFunction>);
+static_assert(std::is_same_v<decltype(&IscsiServiceSetNextIsidQualifier), ServiceSetNextIsidQualifierFunction>);
 static_assert(std::is_same_v<decltype(&IscsiGetSessionList), GetSessionListFunction>);
 static_assert(std::is_same_v<decltype(&IscsiLoginTarget), LoginTargetFunction>);
 static_assert(std::is_same_v<decltype(&IscsiLogoutTarget), LogoutTargetFunction>);

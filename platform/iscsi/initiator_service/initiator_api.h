@@ -182,6 +182,9 @@ using ServiceSetTestHooksFunction = void (*)(const TestHooks* hooks);
 // unless set, 0 taken as 1 ms).
 using ServiceSetRetryLimitFunction = void (*)(uint32_t longest_pause_ms);
 inline constexpr uint32_t kDefaultRetryLimitMs = 30000;
+// ServiceSetNextIsidQualifier(q): the ISID qualifier that the next session or discovery tries
+// first (a test seam: the qualifiers wrap after 65,535 and skip those that live sessions hold).
+using ServiceSetNextIsidQualifierFunction = void (*)(uint16_t qualifier);
 
 // Initiator calls.
 //
@@ -275,6 +278,7 @@ inline constexpr char kServiceStop[] = "IscsiServiceStop";
 inline constexpr char kServiceWaitForLogins[] = "IscsiServiceWaitForLogins";
 inline constexpr char kServiceSetTestHooks[] = "IscsiServiceSetTestHooks";
 inline constexpr char kServiceSetRetryLimit[] = "IscsiServiceSetRetryLimit";
+inline constexpr char kServiceSetNextIsidQualifier[] = "IscsiServiceSetNextIsidQualifier";
 inline constexpr char kGetSessionList[] = "IscsiGetSessionList";
 inline constexpr char kLoginTarget[] = "IscsiLoginTarget";
 inline constexpr char kLogoutTarget[] = "IscsiLogoutTarget";

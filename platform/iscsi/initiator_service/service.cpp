@@ -172,7 +172,12 @@ uint32_t InitiatorService::Discover(const SendTargetPortal& portal) {
     if (portal.auth_type == kAuthMutualChap && state_->mutual_secret()) {
       settings.mutual_chap = ChapCredentials{"", *state_->mutual_secret()};
     }
-    settings.isid = NextIsid();
+    const std::optional<Isid> isid = NextIsid();
+    if (!isid) {
+      log_->Write("SendTargets at " + PortalText(portal.portal) + " not asked: every ISID qualifier is held");
+      return os::kErrorBusy;
+    }
+    settings.isid = *isid;
     log = log_;
   }
   settings.portal_address = portal.portal.address;
@@ -274,7 +279,21 @@ std::optional<Portal> InitiatorService::PortalFor(const std::string& target_name
   return found->second.portals.front().first;
 }
 
-Isid InitiatorService::NextIsid() { return Isid{state_->isid_random(), next_isid_qualifier_++}; }
+void InitiatorService::SetNextIsidQualifier(uint16_t qualifier) {
+  std::lock_guard<std::mutex> lock(lock_);
+  next_isid_qualifier_ = qualifier;
+}
+
+std::optional<Isid> InitiatorService::NextIsid() {
+  std::set<uint16_t> held;
+  for (const auto& [id, session] : sessions_) held.insert(session->settings().isid.qualifier);
+  for (const auto& session : logging_in_) held.insert(session->settings().isid.qualifier);
+  for (uint32_t tried = 0; tried <= UINT16_MAX; ++tried) {
+    const uint16_t qualifier = next_isid_qualifier_++;
+    if (held.count(qualifier) == 0) return Isid{state_->isid_random(), qualifier};
+  }
+  return std::nullopt;
+}
 
 std::shared_ptr<ServiceSession> InitiatorService::NewSession(const LoginRecipe& recipe, const Portal& portal,
                                                              std::string* error, uint32_t* result) {
@@ -293,7 +312,13 @@ std::shared_ptr<ServiceSession> InitiatorService::NewSession(const LoginRecipe& 
     }
     settings.mutual_chap = ChapCredentials{recipe.mutual_name, *secret};
   }
-  settings.isid = NextIsid();
+  const std::optional<Isid> isid = NextIsid();
+  if (!isid) {
+    *error = "login to '" + recipe.target_name + "' not made: every ISID qualifier is held by a live session";
+    *result = os::kErrorBusy;
+    return nullptr;
+  }
+  settings.isid = *isid;
   const uint64_t number = next_session_++;
   const UniqueId session_id{adapter_unique_, number};
   const UniqueId connection_id{adapter_unique_, number | (uint64_t(1) << 63)};
@@ -330,17 +355,21 @@ uint32_t InitiatorService::Login(const LoginRecipe& given, bool persistent, Uniq
       log_->Write(error);
       return refused;
     }
+    logging_in_.insert(session);
   }
   std::unique_ptr<Connection> connection;
   std::string reason;
   const os::ErrorCode result = Connection::Open(session->settings(), &connection, &reason);
   if (result != os::kErrorSuccess) {
+    std::lock_guard<std::mutex> lock(lock_);
+    logging_in_.erase(session);
     log->Write(reason + " (error " + std::to_string(result) + ")");
     return result;
   }
   session->StartWith(std::move(connection));
   {
     std::lock_guard<std::mutex> lock(lock_);
+    logging_in_.erase(session);
     if (running_) {
       sessions_[{session->session_id().AdapterUnique, session->session_id().AdapterSpecific}] = session;
       log_->Write("session to '" + recipe.target_name + "' at " + PortalText(*recipe.portal) + " logged in as '" +

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,9 @@ class InitiatorService {
   void SetTestHooks(const TestHooks& hooks);
   // Sessions made from now on pause at most this long between two logins after a loss.
   void SetRetryLimit(uint32_t longest_pause_ms);
+  // The ISID qualifier that the next session or discovery tries first (a test seam: tests set it
+  // near the wrap).
+  void SetNextIsidQualifier(uint16_t qualifier);
 
   // kErrorSuccess while the service runs; else kStatusServiceNotRunning. Every initiator and
   // device call passes here first (and so uses up a test hook's not-running answer).
@@ -83,10 +87,11 @@ class InitiatorService {
                                              uint32_t* result);
   void AssignPorts(ServiceSession& session, const std::vector<uint8_t>& luns);
   std::optional<Portal> PortalFor(const std::string& target_name);
-  // With lock_ held: the ISID of a new session, discovery or login. Each gets a qualifier of its
-  // own: a target takes a login with a live session's ISID for that session's reinstatement and
-  // ends the live one.
-  Isid NextIsid();
+  // With lock_ held: the ISID of a new session, discovery or login, or nullopt when every
+  // qualifier is held. Each gets a qualifier of its own, never one that a live session or one
+  // being logged in holds, also once the counter has wrapped: a target takes a login with a live
+  // session's ISID for that session's reinstatement and ends the live one.
+  std::optional<Isid> NextIsid();
 
   std::mutex lock_;
   bool running_ = false;
@@ -96,6 +101,7 @@ class InitiatorService {
   uint32_t retry_limit_ms_ = kDefaultRetryLimitMs;
   std::map<std::string, Known> known_;  // target name -> what discovery and static entries say
   std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<ServiceSession>> sessions_;
+  std::set<std::shared_ptr<ServiceSession>> logging_in_;  // made by Login, not yet in sessions_
   std::map<uint8_t, PortBinding> ports_;
   std::vector<std::shared_ptr<ServiceSession>> replayed_;
   uint64_t adapter_unique_ = 0;

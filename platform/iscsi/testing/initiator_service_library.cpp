@@ -16,6 +16,7 @@ os::ErrorCode InitiatorServiceLibrary::Load(const std::string& folder) {
   bind(WaitForLogins, service::kServiceWaitForLogins);
   bind(SetTestHooks, service::kServiceSetTestHooks);
   bind(SetRetryLimit, service::kServiceSetRetryLimit);
+  bind(SetNextIsidQualifier, service::kServiceSetNextIsidQualifier);
   bind(GetSessionList, service::kGetSessionList);
   bind(LoginTarget, service::kLoginTarget);
   bind(LogoutTarget, service::kLogoutTarget);

@@ -21,6 +21,7 @@ struct InitiatorServiceLibrary {
   service::ServiceWaitForLoginsFunction WaitForLogins = nullptr;
   service::ServiceSetTestHooksFunction SetTestHooks = nullptr;
   service::ServiceSetRetryLimitFunction SetRetryLimit = nullptr;
+  service::ServiceSetNextIsidQualifierFunction SetNextIsidQualifier = nullptr;
   service::GetSessionListFunction GetSessionList = nullptr;
   service::LoginTargetFunction LoginTarget = nullptr;
   service::LogoutTargetFunction LogoutTarget = nullptr;

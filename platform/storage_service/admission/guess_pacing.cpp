@@ -15,18 +15,38 @@ uint64_t DelayAfter(unsigned failures) {
 
 }  // namespace
 
+GuessPacing::Count* GuessPacing::CountFor(std::string_view address, std::string_view name) {
+  const auto at = addresses_.find(address);
+  if (at == addresses_.end()) return nullptr;
+  const auto named = at->second.names.find(name);
+  return named != at->second.names.end() ? &named->second : &at->second.other_names;
+}
+
+void GuessPacing::MakeRoom(size_t more, std::string_view keeping) {
+  while (kept_ + more > kKept) {
+    auto oldest = addresses_.end();
+    for (auto at = addresses_.begin(); at != addresses_.end(); ++at) {
+      if (at->first != keeping && (oldest == addresses_.end() || at->second.last_failure < oldest->second.last_failure)) {
+        oldest = at;
+      }
+    }
+    if (oldest == addresses_.end()) return;
+    kept_ -= 1 + oldest->second.names.size();
+    addresses_.erase(oldest);
+  }
+}
+
 std::optional<uint64_t> GuessPacing::AwaitTurn(std::string_view address, std::string_view name) {
   const uint64_t now = os::MonotonicMilliseconds();
   uint64_t turn = now;
   {
     std::lock_guard hold(lock_);
-    const auto found = counts_.find(Key(address, name));
-    if (found == counts_.end() || found->second.failures == 0) return 0;
+    Count* count = CountFor(address, name);
+    if (count == nullptr || count->failures == 0) return 0;
     // Each waiting answer takes the next turn, so that answers sent at once come one by one.
-    Count& count = found->second;
-    turn = std::max(now, count.next_turn);
+    turn = std::max(now, count->next_turn);
     if (turn - now > kFurthestTurn) return std::nullopt;
-    count.next_turn = turn + DelayAfter(count.failures);
+    count->next_turn = turn + DelayAfter(count->failures);
   }
   if (turn > now) os::Sleep(static_cast<uint32_t>(turn - now));
   return turn - now;
@@ -35,25 +55,37 @@ std::optional<uint64_t> GuessPacing::AwaitTurn(std::string_view address, std::st
 void GuessPacing::Failed(std::string_view address, std::string_view name) {
   const uint64_t now = os::MonotonicMilliseconds();
   std::lock_guard hold(lock_);
-  auto found = counts_.find(Key(address, name));
-  if (found == counts_.end()) {
-    if (counts_.size() >= kKept) {
-      counts_.erase(std::min_element(counts_.begin(), counts_.end(), [](const auto& a, const auto& b) {
-        return a.second.last_failure < b.second.last_failure;
-      }));
-    }
-    found = counts_.emplace(Key(address, name), Count{}).first;
+  auto at = addresses_.find(address);
+  if (at == addresses_.end()) {
+    MakeRoom(1, address);
+    at = addresses_.emplace(std::string(address), Address{}).first;
+    ++kept_;
   }
-  Count& count = found->second;
+  Address& counted = at->second;
+  auto named = counted.names.find(name);
+  if (named == counted.names.end() && counted.names.size() < kNamesPerAddress) {
+    MakeRoom(1, address);
+    named = counted.names.emplace(std::string(name), Count{}).first;
+    ++kept_;
+  }
+  Count& count = named != counted.names.end() ? named->second : counted.other_names;
   ++count.failures;
-  count.last_failure = now;
   count.next_turn = std::max(count.next_turn, now + DelayAfter(count.failures));
+  counted.last_failure = now;
 }
 
 void GuessPacing::Succeeded(std::string_view address, std::string_view name) {
   std::lock_guard hold(lock_);
-  const auto found = counts_.find(Key(address, name));
-  if (found != counts_.end()) counts_.erase(found);
+  const auto at = addresses_.find(address);
+  if (at == addresses_.end()) return;
+  const auto named = at->second.names.find(name);
+  if (named == at->second.names.end()) return;
+  at->second.names.erase(named);
+  --kept_;
+  if (at->second.names.empty() && at->second.other_names.failures == 0) {
+    addresses_.erase(at);
+    --kept_;
+  }
 }
 
 }  // namespace storage_service

@@ -61,7 +61,8 @@ struct ControlReply {
 inline constexpr int kStatusOk = 200;
 inline constexpr int kStatusSyntaxError = 103;
 inline constexpr int kStatusParameterError = 106;
-// A command that could not be carried out (the listener's: one that ran out of memory).
+// A command that could not be carried out: the handlers' answer for what they could not do (with
+// the reason in the reply), and the listener's for a command that ran out of memory.
 inline constexpr int kStatusFailed = 201;
 // A command before a login.
 inline constexpr int kStatusLoginFailure = 209;

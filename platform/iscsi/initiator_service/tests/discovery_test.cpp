@@ -1,6 +1,8 @@
 // SendTargets discovery through send-target portals, static targets, what the service reports
-// of them, and the list protocol that asks for more room.
+// of them, the list protocol that asks for more room, and the ISIDs of discoveries and logins.
 #include <algorithm>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,28 @@ TEST_F(ServiceTest, EachDiscoveryLogsInWithAnIsidOfItsOwn) {
   EXPECT_NE(isids[0], isids[1]);
   EXPECT_EQ(isids[0][0], 0x80);
   EXPECT_TRUE(std::equal(isids[0].begin(), isids[0].begin() + 4, isids[1].begin())) << "the node's own part";
+}
+
+// The qualifiers are 16 bits and every discovery takes one too, so in a node that runs long
+// they wrap; past the wrap a new session skips those that live sessions hold, or its login would
+// reinstate, i.e. end, the live session with that ISID (a mirror's partner link, dropped by its
+// own node's discoveries). The target sees each session with an ISID of its own.
+TEST_F(ServiceTest, PastTheWrapANewSessionSkipsTheIsidsOfLiveOnes) {
+  StartService();
+  library_.SetNextIsidQualifier(1);
+  UniqueId live{};
+  ASSERT_EQ(Login(testing::kOpenTarget, Options::None(), &live), 0u);
+  library_.SetNextIsidQualifier(UINT16_MAX);
+  const TargetPortal portal = Portal();
+  ASSERT_EQ(library_.AddSendTargetPortal(nullptr, kAllInitiatorPorts, nullptr, 0, &portal), 0u);  // the last one
+  UniqueId wrapped{}, next{};
+  ASSERT_EQ(Login(testing::kOpenTarget, Options::None(), &wrapped), 0u);  // qualifier 0
+  ASSERT_EQ(Login(testing::kOpenTarget, Options::None(), &next), 0u);     // not 1: the live session's
+  const auto seen = site_.open_disk().Sessions();
+  ASSERT_EQ(seen.size(), 3u);
+  std::set<std::string> isids;
+  for (const auto& session : seen) isids.insert(testing::IsidOf(session));
+  EXPECT_EQ(isids.size(), 3u) << testing::IsidOf(seen[0]) << " " << testing::IsidOf(seen[2]);
 }
 
 TEST_F(ServiceTest, StaticTargetsAreKnownWithoutDiscovery) {

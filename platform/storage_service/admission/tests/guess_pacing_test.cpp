@@ -1,6 +1,7 @@
 // The pace of answers to a guesser: per address and name, each answer after failures waits its
 // turn, the turns doubling up to the longest delay; a right answer ends the count; other pairs
-// keep their pace. On a ManualClock, so that every wait is seen and none is slept out.
+// keep their pace, and an address's fresh names share one. On a ManualClock, so that every wait
+// is seen and none is slept out.
 #include "platform/storage_service/admission/guess_pacing.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ namespace {
 class GuessPacingTest : public ::testing::Test {
  protected:
   // The wait of one answer of `address` for `name`, run on a thread of its own: the clock is
-  // moved on by each wait the answer is found in, until it is through.
+  // moved on by each wait the answer is found in, until it is through, and no further (it stops
+  // at the turn however late the answer's thread runs), so that later turns are still ahead.
   std::optional<uint64_t> Turn(const std::string& address, const std::string& name) {
     os::Event done(os::EventReset::kManual, false);
     std::optional<uint64_t> waited;
@@ -29,7 +31,7 @@ class GuessPacingTest : public ::testing::Test {
       waited = pacing_.AwaitTurn(address, name);
       done.Set();
     });
-    while (clock_.AwaitSleepersUnless(1, done)) clock_.Advance(1);
+    while (clock_.AwaitSleepersStillDueUnless(1, done)) clock_.Advance(1);
     answer.join();
     return waited;
   }
@@ -76,14 +78,35 @@ TEST_F(GuessPacingTest, AnswersSentAtOnceComeOneByOneAndOtherPairsKeepTheirPace)
   EXPECT_EQ(sorted[2], 600u);
 }
 
-TEST_F(GuessPacingTest, ThePairWhoseLastFailureIsOldestGivesWayToANewOne) {
+// Counts are kept for one address and one name at a time (two each here); when they are full,
+// the address whose last failure is oldest is forgotten, and only it.
+TEST_F(GuessPacingTest, TheAddressWhoseLastFailureIsOldestGivesWayToANewOne) {
   pacing_.Failed("192.0.2.1", "first");
   clock_.Advance(1);
-  for (size_t i = 1; i < GuessPacing::kKept; ++i) pacing_.Failed("192.0.2.2", "name-" + std::to_string(i));
+  const size_t fillers = (GuessPacing::kKept - 2) / 2;
+  for (size_t i = 0; i < fillers; ++i) {
+    pacing_.Failed("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256), "filler");
+  }
   clock_.Advance(1);
   pacing_.Failed("192.0.2.3", "newest");
+  pacing_.Failed("192.0.2.3", "newest");  // a turn 200 ms on, beyond the filler's
   EXPECT_EQ(Turn("192.0.2.1", "first"), 0u) << "forgotten";
+  EXPECT_GT(Turn("10.0.0.0", "filler"), 0u) << "the oldest filler, still counted";
   EXPECT_GT(Turn("192.0.2.3", "newest"), 0u) << "counted";
+}
+
+// A guesser that fails with fresh names between its guesses of the administrator's password
+// cannot push its own count for the administrator out: an address's failures beyond the names it
+// counts one by one share one count, which paces those fresh names instead, and its right login
+// to a name of its own ends none of it. Another address's right login is still answered at once.
+TEST_F(GuessPacingTest, FreshNamesBuyNoAddressItsPaceBack) {
+  for (int i = 0; i < 8; ++i) pacing_.Failed("192.0.2.1", "admin");  // turns of the longest delay
+  for (int i = 0; i < 5000; ++i) pacing_.Failed("192.0.2.1", "fresh-" + std::to_string(i));
+  EXPECT_EQ(Turn("192.0.2.1", "admin"), GuessPacing::kLongestDelay) << "the administrator's pair";
+  EXPECT_EQ(Turn("198.51.100.7", "admin"), 0u) << "another address";
+  pacing_.Succeeded("192.0.2.1", "its-own-account");
+  pacing_.Failed("192.0.2.1", "fresh-5000");
+  EXPECT_EQ(Turn("192.0.2.1", "never-tried"), GuessPacing::kLongestDelay) << "the fresh names, paced as one";
 }
 
 // A guesser that drops its connections keeps their turns: the turns it may book end at the
