@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os/error.h"
+#include "platform/os/log_unless_out_of_memory.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_connection.h"
@@ -178,11 +179,7 @@ void ControlListener::Admit(os::Socket client) {
     return;
   }
   admission_.Leave(id);
-  try {
-    Log("connection from " + os::FormatIpv4(peer) + " refused: " + refusal);
-  } catch (const std::bad_alloc&) {
-    // The refusal goes unlogged; the listener goes on.
-  }
+  os::LogUnlessOutOfMemory([&] { Log("connection from " + os::FormatIpv4(peer) + " refused: " + refusal); });
 }
 
 void ControlListener::ReapLoop() {
