@@ -3,6 +3,7 @@
 // partner nodes added by hand and the partner failures it was handed recorded.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
+#include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/net.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
@@ -277,6 +279,19 @@ inline uint32_t ReceiveFailedWriteNotice(CHADevice& device, const std::string& p
   notice.record.m_SessionInfo = &sender.bytes;
   return device.RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY,
                                    &notice.record);
+}
+
+// The shutdown reasons of the heartbeat shutdown pings that reached `partner`, in order.
+inline std::vector<uint8_t> ShutdownReasons(ScriptedPartner& partner) {
+  std::vector<uint8_t> reasons;
+  for (const ArrivedCommand& arrived : partner.lun().Arrived()) {
+    if (arrived.cdb[0] != SCSIOP_LV_HA_CONTROL_COMMAND ||
+        arrived.cdb[1] != COMMAND_HA_HB_PING_SHUTDOWN) {
+      continue;
+    }
+    reasons.push_back(static_cast<uint8_t>(DecodePartnerControlCdb(arrived.cdb.data())->parameter >> 8));
+  }
+  return reasons;
 }
 
 }  // namespace duplane::testing

@@ -38,19 +38,6 @@ ScriptedAnswer PingAnswer(uint32_t active, uint32_t sync_count, uint32_t heartbe
                      28);
 }
 
-// The shutdown reasons of the heartbeat shutdown pings that reached `partner`.
-std::vector<uint8_t> ShutdownReasons(ScriptedPartner& partner) {
-  std::vector<uint8_t> reasons;
-  for (const ArrivedCommand& arrived : partner.lun().Arrived()) {
-    if (arrived.cdb[0] != SCSIOP_LV_HA_CONTROL_COMMAND ||
-        arrived.cdb[1] != COMMAND_HA_HB_PING_SHUTDOWN) {
-      continue;
-    }
-    reasons.push_back(static_cast<uint8_t>(DecodePartnerControlCdb(arrived.cdb.data())->parameter >> 8));
-  }
-  return reasons;
-}
-
 constexpr uint8_t kSynchronizeCache10 = 0x35;
 
 // A storage whose commands stay in flight until the test completes them.

@@ -837,13 +837,7 @@ TEST_F(ManualClockWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTaken
       ASSERT_TRUE(Eventually([&] {
         return synchronized_partner->lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN) == 1;
       })) << "the partner was not asked to leave";
-      for (const ArrivedCommand& arrived : synchronized_partner->lun().Arrived()) {
-        if (arrived.cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND &&
-            arrived.cdb[1] == COMMAND_HA_HB_PING_SHUTDOWN) {
-          EXPECT_EQ(DecodePartnerControlCdb(arrived.cdb.data())->parameter >> 8 & 0xFF,
-                    kMissedWrite);
-        }
-      }
+      for (uint8_t reason : ShutdownReasons(*synchronized_partner)) EXPECT_EQ(reason, kMissedWrite);
       EXPECT_EQ(MarkedBlocks(synchronized), 1u) << "what it missed is no longer marked";
     }
     device_.reset();  // waits for the request to leave

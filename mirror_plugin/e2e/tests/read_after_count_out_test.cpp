@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mirror_plugin/e2e/tests/mirror_fault_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace duplane::e2e {
 namespace {
@@ -33,18 +34,7 @@ struct Refusal {
   bool unmap;                // the blocks are unmapped instead of written
 };
 
-class ReadAfterCountOutTest : public MirrorFaultTest, public ::testing::WithParamInterface<Refusal> {
- protected:
-  // Waits for node 1's line of the count-out (a ready line, never a pause).
-  bool AwaitCountOut(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (mirror_->LogTail(1, size_t{1} << 20).find(kCountedOut) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-};
+class ReadAfterCountOutTest : public MirrorFaultTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(ReadAfterCountOutTest, TheOtherNodeNeverServesTheOldDataOfAnAcknowledgedWrite) {
   StartMirror(2);
@@ -73,7 +63,9 @@ TEST_P(ReadAfterCountOutTest, TheOtherNodeNeverServesTheOldDataOfAnAcknowledgedW
     held = std::chrono::steady_clock::now() - refused_at;
   });
   if (GetParam().healed_at_count_out) {
-    const bool counted_out = AwaitCountOut(kDecisionLimit);
+    // Node 1's line of the count-out is the moment to heal at (a ready line, never a pause).
+    const bool counted_out = test_support::Eventually(
+        [&] { return mirror_->LogTail(1, size_t{1} << 20).find(kCountedOut) != std::string::npos; }, kDecisionLimit);
     EXPECT_TRUE(counted_out) << "node 1 never counted node 2 out" << Output();
     EXPECT_TRUE(bed_->Heal(&error)) << error;
   }

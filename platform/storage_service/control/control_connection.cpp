@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/os/log_unless_out_of_memory.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_reply.h"
@@ -39,11 +40,7 @@ void ControlConnection::Run() {
   try {
     Serve();
   } catch (const std::bad_alloc&) {
-    try {
-      Log("out of memory; closing");
-    } catch (const std::bad_alloc&) {
-      // Not even the log line could be made: the connection ends all the same.
-    }
+    os::LogUnlessOutOfMemory([this] { Log("out of memory; closing"); });
   }
   socket_.Shutdown();
   finished_.store(true);

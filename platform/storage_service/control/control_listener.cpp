@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os/error.h"
+#include "platform/os/log_unless_out_of_memory.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_connection.h"
@@ -146,17 +147,34 @@ void ControlListener::Admit(os::Socket client) {
     }
     return;  // `client` closes here
   }
+  const ConnectionAdmission::Id id = *arrival.admitted;
   if (arrival.give_way) {
     for (Running& running : connections_) {
       if (running.id == *arrival.give_way) running.connection->Shutdown();
     }
-    if (!refusing_) Log("for a connection from " + os::FormatIpv4(peer) + ", " + arrival.why);
   }
-  const ConnectionAdmission::Id id = *arrival.admitted;
+  // From here on the newcomer holds a place: whatever refuses it gives the place back, also when
+  // memory runs out for the log line or the reason (a place kept would count against its peer
+  // for good).
+  std::string refusal;
+  try {
+    if (arrival.give_way && !refusing_) Log("for a connection from " + os::FormatIpv4(peer) + ", " + arrival.why);
+    refusal = StartConnection(std::move(client), id);
+  } catch (const std::bad_alloc&) {
+    refusal = "out of memory";
+  }
+  if (refusal.empty()) {
+    refusing_ = false;
+    return;
+  }
+  admission_.Leave(id);
+  os::LogUnlessOutOfMemory([&] { Log("connection from " + os::FormatIpv4(peer) + " refused: " + refusal); });
+}
+
+std::string ControlListener::StartConnection(os::Socket client, ConnectionAdmission::Id id) {
   // Everything the connection needs is allocated before its thread starts, so that memory or
   // threads that run out refuse this client and no more.
   std::list<Running> admitted;
-  std::string refusal;
   try {
     auto connection = std::make_shared<ControlConnection>(
         std::move(client), table_, *accounts_, settings_, loginPacing_,
@@ -168,21 +186,10 @@ void ControlListener::Admit(os::Socket client) {
       changed_.notify_all();
     });
   } catch (const std::system_error& failure) {
-    refusal = std::string("cannot start its thread (") + failure.what() + ")";
-  } catch (const std::bad_alloc&) {
-    refusal = "out of memory";
+    return std::string("cannot start its thread (") + failure.what() + ")";
   }
-  if (!admitted.empty() && admitted.back().thread.joinable()) {
-    connections_.splice(connections_.end(), admitted);
-    refusing_ = false;
-    return;
-  }
-  admission_.Leave(id);
-  try {
-    Log("connection from " + os::FormatIpv4(peer) + " refused: " + refusal);
-  } catch (const std::bad_alloc&) {
-    // The refusal goes unlogged; the listener goes on.
-  }
+  connections_.splice(connections_.end(), admitted);
+  return {};
 }
 
 void ControlListener::ReapLoop() {

@@ -73,8 +73,13 @@ class ControlListener {
   bool OpenPorts(std::string* error);
   void AcceptLoop(os::Socket* socket);
   // Serves `client` on a thread of its own (closing the connection that gives way to it), or
-  // closes it when its peer's cap is reached or no thread can be made. Called with lock_ held.
+  // closes it, its place given back, when its peer's cap is reached or no thread or memory is
+  // left for it. Called with lock_ held.
   void Admit(os::Socket client);
+  // Starts the connection of `client`, admitted as `id`, on a thread of its own and keeps it with
+  // the others: empty, or why it could not (the client is closed then). Throws std::bad_alloc
+  // when memory runs out first. Called with lock_ held.
+  std::string StartConnection(os::Socket client, ConnectionAdmission::Id id);
   void ReapLoop();
   void Log(const std::string& line) const;
 

@@ -13,6 +13,7 @@
 #include "platform/storage_service/iscsi/session_registry.h"
 #include "platform/storage_service/iscsi/task.h"
 #include "platform/os/error.h"
+#include "platform/os/log_unless_out_of_memory.h"
 #include "platform/os/send_batch.h"
 
 namespace storage_service::iscsi {
@@ -138,11 +139,8 @@ void Connection::Serve() {
       FullFeaturePhase();
     }
   } catch (const std::bad_alloc&) {
-    try {
-      Log(LogSeverity::kError, "iSCSI connection from " + peer_address_ + " closed: out of memory");
-    } catch (const std::bad_alloc&) {
-      // Not even the log line could be made: the connection ends all the same.
-    }
+    os::LogUnlessOutOfMemory(
+        [this] { Log(LogSeverity::kError, "iSCSI connection from " + peer_address_ + " closed: out of memory"); });
   }
   Teardown();
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/os/log_unless_out_of_memory.h"
 #include "platform/storage_service/iscsi/connection.h"
 
 namespace storage_service::iscsi {
@@ -117,11 +118,9 @@ void Listener::Admit(int fd) {
     return;
   }
   ReleaseSlot(id);
-  try {
+  os::LogUnlessOutOfMemory([&] {
     Log(LogSeverity::kError, "iSCSI connection from " + peer + " refused: cannot start its thread or its memory");
-  } catch (const std::bad_alloc&) {
-    // The refusal goes unlogged; the listener goes on.
-  }
+  });
 }
 
 void Listener::Stop() {

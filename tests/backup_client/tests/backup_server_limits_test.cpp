@@ -13,6 +13,7 @@
 #include "platform/backup/frame.h"
 #include "platform/os/tests/hostile_clients.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
+#include "tests/support/allocation_failure_rounds.h"
 #include "tests/support/preloaded_allocation_failure.h"
 
 namespace {
@@ -132,30 +133,26 @@ class BackupServerOutOfMemory : public BackupServerLimits {
 // console logged in before is answered and a client that comes next logs in.
 TEST_F(BackupServerOutOfMemory, AClientThatRunsOutEndsAloneAndTheNextIsServed) {
   const SharedPtr<BackupServer> console = LoggedIn();
-  bool path_through = false;
-  for (int round = 0; round < 200 && !path_through; ++round) {
-    const std::string what = "failing allocation " + std::to_string(round);
-    std::string error;
-    ASSERT_TRUE(test_support::ArmAllocationFailure(server_, round, &error)) << error;
-    LoopbackClient client = Connect();
-    const bool served = client.Send(Frame(kLogin, 608, LoginPayload())) &&
-                        client.ReceiveThrough(Code(kAccepted)).size() == backup_transport::kHeaderSize &&
-                        client.Send(Frame(kPing, 0)) &&
-                        client.ReceiveThrough(Code(kEcho)).size() == backup_transport::kHeaderSize &&
-                        client.Send(Frame(kGetVersion, 0)) && !client.ReceiveThrough(Code(kVersion)).empty();
-    const std::optional<bool> failed = test_support::DisarmAllocationFailure(server_);
-    ASSERT_TRUE(failed) << what << ":\n" << server_.output();
-    ASSERT_TRUE(server_.IsRunning()) << what << ":\n" << server_.output();
-    path_through = !*failed;
-    if (path_through) {
-      EXPECT_TRUE(served) << what;
-    }
-    EXPECT_EQ(BackupFacade::Ping(console, false, Fresh()), 0) << what;
-    LoopbackClient next = Connect();
-    ASSERT_TRUE(next.Send(Frame(kLogin, 608, LoginPayload()))) << what;
-    EXPECT_EQ(next.ReceiveThrough(Code(kAccepted)).size(), backup_transport::kHeaderSize) << what;
-  }
-  EXPECT_TRUE(path_through);
+  std::optional<LoopbackClient> client;  // the round's, open until the next client has logged in
+  test_support::FailEachAllocationInTurn(
+      server_, "a client's path", 200,
+      {{},
+       [&](const std::string&) {
+         client.emplace(Connect());
+         return ::testing::AssertionResult(
+             client->Send(Frame(kLogin, 608, LoginPayload())) &&
+             client->ReceiveThrough(Code(kAccepted)).size() == backup_transport::kHeaderSize &&
+             client->Send(Frame(kPing, 0)) &&
+             client->ReceiveThrough(Code(kEcho)).size() == backup_transport::kHeaderSize &&
+             client->Send(Frame(kGetVersion, 0)) && !client->ReceiveThrough(Code(kVersion)).empty());
+       },
+       [&](const std::string& what) {
+         EXPECT_EQ(BackupFacade::Ping(console, false, Fresh()), 0) << what;
+         LoopbackClient next = Connect();
+         ASSERT_TRUE(next.Send(Frame(kLogin, 608, LoginPayload()))) << what;
+         EXPECT_EQ(next.ReceiveThrough(Code(kAccepted)).size(), backup_transport::kHeaderSize) << what;
+         client.reset();
+       }});
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ void* Allocate(std::size_t size, const void* caller) {
 }  // namespace
 
 bool FailNextAllocationOf(const std::string& module_file) {
+  const void* base = ModuleBaseOfFile(module_file);
+  if (base == nullptr) return false;
+  ArmFor(base, 0);
+  return true;
+}
+
+void ArmFor(const void* module_base, int skip) {
+  g_failed.store(false);
+  g_skip.store(skip);
+  g_armed_base.store(module_base, std::memory_order_release);
+}
+
+const void* ModuleBaseOfFile(const std::string& module_file) {
   Search search{module_file};
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
@@ -53,15 +66,7 @@ bool FailNextAllocationOf(const std::string& module_file) {
         return 0;
       },
       &search);
-  if (search.base == nullptr) return false;
-  ArmFor(search.base, 0);
-  return true;
-}
-
-void ArmFor(const void* module_base, int skip) {
-  g_failed.store(false);
-  g_skip.store(skip);
-  g_armed_base.store(module_base, std::memory_order_release);
+  return search.base;
 }
 
 const void* ModuleBaseOf(const void* address) {

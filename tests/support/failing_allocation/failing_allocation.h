@@ -22,5 +22,7 @@ void Disarm();
 void ArmFor(const void* module_base, int skip);
 // The base of the module that holds `address`, or null.
 const void* ModuleBaseOf(const void* address);
+// The base of the loaded module whose file name ends with `module_file`, or null.
+const void* ModuleBaseOfFile(const std::string& module_file);
 
 }  // namespace test_support

@@ -1,5 +1,5 @@
 // The control listener against hostile and careless clients on loopback: floods, descriptor
-// exhaustion, clients that never log in, and threads that cannot be made.
+// exhaustion, clients that never log in, and threads and memory that cannot be had.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -10,7 +10,9 @@
 
 #include "platform/os/tests/hostile_clients.h"
 #include "platform/os/tests/temp_folder.h"
+#include "platform/os/tests/thread_start_failure.h"
 #include "platform/storage_service/control/control_listener.h"
+#include "tests/support/failing_allocation/failing_allocation.h"
 
 namespace storage_service::control {
 namespace {
@@ -199,6 +201,34 @@ TEST_F(ControlListenerLimitsTest, AConnectionWhoseThreadCannotBeMadeIsRefusedAnd
   EXPECT_EQ(server.Ask(kUnlimit), kUnlimit) << "the service ended";
   ASSERT_TRUE(server.Alive());
   ExpectServed(server.port());
+}
+
+// A connection whose thread cannot be made, and whose refusal runs out of memory as well, gives
+// its place back: with one place per peer, a place kept for it would keep its peer out for good.
+// Each allocation of the refusal fails in turn, the program's and then the library's, until a
+// refusal has none failing.
+TEST_F(ControlListenerLimitsTest, ARefusalThatRunsOutOfMemoryGivesThePeersPlaceBack) {
+  settings_.maxPendingConnectionsPerPeer = 1;
+  ControlListener listener(settings_);
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  // The listener's own code, and the library's (the system's reason for the thread's refusal).
+  const void* const modules[] = {test_support::ModuleBaseOf(reinterpret_cast<const void*>(&test_support::ArmFor)),
+                                 test_support::ModuleBaseOfFile("libstdc++.so.6")};
+  for (const void* module : modules) {
+    ASSERT_NE(module, nullptr);
+    os::testing::ScopedThreadStartFailure no_threads;
+    bool failed = true;
+    for (int skip = 0; failed && skip < 100; ++skip) {
+      test_support::ArmFor(module, skip);
+      LoopbackClient refused(listener.ControlPort());
+      EXPECT_TRUE(refused.connected() && refused.ClosedByServer()) << "failing allocation " << skip;
+      failed = test_support::AllocationFailed();
+      test_support::Disarm();
+    }
+    EXPECT_FALSE(failed) << "every refusal ran out of memory";
+  }
+  ExpectServed(listener.ControlPort());
 }
 
 TEST_F(ControlListenerLimitsTest, RepliesNeverEndEarlyOrCarryControlBytes) {

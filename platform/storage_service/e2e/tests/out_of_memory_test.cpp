@@ -7,12 +7,12 @@
 
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
+#include "tests/support/allocation_failure_rounds.h"
 #include "tests/support/preloaded_allocation_failure.h"
 
 namespace {
@@ -35,18 +35,6 @@ class OutOfMemoryTest : public ::testing::Test {
   void TearDown() override { LumivaneFacade::Shutdown(); }
 
   test_support::ChildProcess& daemon() { return nodes_.node(1).process; }
-
-  // Fails the daemon's allocation after `skip` of them, once it has taken the signal.
-  void Arm(int skip) {
-    std::string error;
-    ASSERT_TRUE(test_support::ArmAllocationFailure(daemon(), skip, &error)) << error;
-  }
-  // Disarms the failure; whether it happened.
-  bool Disarm() {
-    const std::optional<bool> failed = test_support::DisarmAllocationFailure(daemon());
-    EXPECT_TRUE(failed) << daemon().output();
-    return failed.value_or(false);
-  }
 
   // The reply to `line` on the logged-in connection to `host`; "" when the connection closed.
   static std::string Reply(const HostID& host, const std::string& line) {
@@ -82,22 +70,16 @@ TEST_F(OutOfMemoryTest, ACommandThatRunsOutFailsAloneAndTheNextClientIsServed) {
   };
   int answered_failed = 0;
   for (const char* line : lines) {
-    bool path_through = false;
-    for (int round = 0; round < 400 && !path_through; ++round) {
-      const std::string what = std::string(line) + " failing allocation " + std::to_string(round);
-      HostID host;
-      ASSERT_NO_FATAL_FAILURE(LogInToNode(nodes_.node(1), &host)) << what;
-      ASSERT_NO_FATAL_FAILURE(Arm(round));
-      const std::string reply = Reply(host, line);
-      path_through = !Disarm();
-      ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
-      if (path_through) {
-        EXPECT_TRUE(reply.starts_with("200 ")) << what << ": " << reply;
-      }
-      if (reply.starts_with("201 ")) ++answered_failed;
-      ASSERT_NO_FATAL_FAILURE(ExpectNextClientServed(what));
-    }
-    EXPECT_TRUE(path_through) << line;
+    HostID host;
+    const test_support::AllocationFailureRound round{
+        [&](const std::string& what) { ASSERT_NO_FATAL_FAILURE(LogInToNode(nodes_.node(1), &host)) << what; },
+        [&](const std::string&) {
+          const std::string reply = Reply(host, line);
+          if (reply.starts_with("201 ")) ++answered_failed;
+          return ::testing::AssertionResult(reply.starts_with("200 ")) << reply;
+        },
+        [&](const std::string& what) { ExpectNextClientServed(what); }};
+    ASSERT_NO_FATAL_FAILURE(test_support::FailEachAllocationInTurn(daemon(), line, 400, round));
   }
   EXPECT_GT(answered_failed, 0) << "some command was answered as failed";
   std::ifstream log(nodes_.node(1).data_folder + "/logs/service.log");
@@ -109,21 +91,16 @@ TEST_F(OutOfMemoryTest, ACommandThatRunsOutFailsAloneAndTheNextClientIsServed) {
 // daemon takes the next one.
 TEST_F(OutOfMemoryTest, AConnectionThatRunsOutIsRefusedAloneAndTheNextClientIsServed) {
   const std::string password = storage_service::testing::ReadControlPassword(nodes_.node(1).data_folder);
-  bool path_through = false;
-  for (int round = 0; round < 400 && !path_through; ++round) {
-    const std::string what = "login failing allocation " + std::to_string(round);
-    ASSERT_NO_FATAL_FAILURE(Arm(round));
-    HostID host(nodes_.node(1).address, std::to_string(nodes_.node(1).control_port));
-    CLVResponse response;
-    const bool logged_in = LumivaneFacade::Login(host, &response, "root", password) == 0 && response.IsOK();
-    path_through = !Disarm();
-    ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
-    if (path_through) {
-      EXPECT_TRUE(logged_in) << what;
-    }
-    ASSERT_NO_FATAL_FAILURE(ExpectNextClientServed(what));
-  }
-  EXPECT_TRUE(path_through);
+  test_support::FailEachAllocationInTurn(
+      daemon(), "login", 400,
+      {{},
+       [&](const std::string&) {
+         HostID host(nodes_.node(1).address, std::to_string(nodes_.node(1).control_port));
+         CLVResponse response;
+         return ::testing::AssertionResult(LumivaneFacade::Login(host, &response, "root", password) == 0 &&
+                                           response.IsOK());
+       },
+       [&](const std::string& what) { ExpectNextClientServed(what); }});
 }
 
 // An initiator's login, READ and WRITE while an allocation fails end that session at most: the
@@ -131,30 +108,26 @@ TEST_F(OutOfMemoryTest, AConnectionThatRunsOutIsRefusedAloneAndTheNextClientIsSe
 TEST_F(OutOfMemoryTest, AnIscsiSessionThatRunsOutEndsAloneAndTheNextInitiatorIsServed) {
   using storage_service::testing::LoggedInAt;
   const test_support::StorageNode& node = nodes_.node(1);
-  bool path_through = false;
-  for (int round = 0; round < 400 && !path_through; ++round) {
-    const std::string what = "iSCSI failing allocation " + std::to_string(round);
-    ASSERT_NO_FATAL_FAILURE(Arm(round));
-    bool served = false;
-    if (auto session = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:oom")) {
-      std::vector<unsigned char> block(512, 0x5a);
-      iscsi_context* context = session.get();
-      served = storage_service::testing::Reads(context) &&
-               storage_service::testing::EndedGood(
-                   storage_service::testing::RunToEnd(context, [&](iscsi_command_cb done, void* end) {
-                     return iscsi_write10_task(context, 0, 0, block.data(), 512, 512, 0, 0, 0, 0, 0, done, end);
-                   }));
-    }
-    path_through = !Disarm();
-    ASSERT_TRUE(daemon().IsRunning()) << what << ":\n" << daemon().output();
-    if (path_through) {
-      EXPECT_TRUE(served) << what;
-    }
-    auto next = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:next");
-    ASSERT_TRUE(next) << what;
-    EXPECT_TRUE(storage_service::testing::Reads(next.get())) << what;
-  }
-  EXPECT_TRUE(path_through);
+  test_support::FailEachAllocationInTurn(
+      daemon(), "iSCSI", 400,
+      {{},
+       [&](const std::string&) {
+         auto session = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:oom");
+         if (!session) return ::testing::AssertionFailure() << "no login";
+         std::vector<unsigned char> block(512, 0x5a);
+         iscsi_context* context = session.get();
+         return ::testing::AssertionResult(
+             storage_service::testing::Reads(context) &&
+             storage_service::testing::EndedGood(
+                 storage_service::testing::RunToEnd(context, [&](iscsi_command_cb done, void* end) {
+                   return iscsi_write10_task(context, 0, 0, block.data(), 512, 512, 0, 0, 0, 0, 0, done, end);
+                 })));
+       },
+       [&](const std::string& what) {
+         auto next = LoggedInAt(node.address, node.iscsi_port, node.demo_target, "iqn.2026-12.local.lumivane:next");
+         ASSERT_TRUE(next) << what;
+         EXPECT_TRUE(storage_service::testing::Reads(next.get())) << what;
+       }});
 }
 
 }  // namespace
