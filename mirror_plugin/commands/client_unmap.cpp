@@ -17,6 +17,7 @@
 #include "mirror_plugin/runtime/scope_guard.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
@@ -31,12 +32,9 @@ constexpr uint32_t kUnmapDescriptorLength = 16;
 
 }  // namespace
 
-void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  UnmapOnEveryNode(command);
-  if (command->m_ScsiStatus == ssc::kScsiGood && word_lapse_hold_.Holding() &&
-      !word_lapse_hold_.AwaitLapse()) {
-    SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
-  }
+uint32_t CHADevice::OnScsiOp_Unmap(CSscRequestTask* task) {
+  UnmapOnEveryNode(task->GetSsc());
+  return HandsGoodToWordLapseHold(task) ? 997 : 0;
 }
 
 void CHADevice::UnmapOnEveryNode(ssc::LUMIVANE_SCSI_COMMAND* command) {

@@ -491,10 +491,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Switches the storage's cache to the write cache the header keeps (off when it keeps none),
   // unless the node keeps its own cache rule; 0 or the storage's error.
   uint32_t ApplyStoredWriteCache();
-  // UNMAP, finished on return: carried out on every node that unmaps (UnmapOnEveryNode), and
-  // its GOOD given, as a write's, only once a partner counted out meanwhile serves no more
-  // (word_lapse_hold.h); the calling pool thread waits for that, out of the block barrier.
-  void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // UNMAP: carried out on every node that unmaps (UnmapOnEveryNode), and its GOOD given, as a
+  // write's, only once a partner counted out meanwhile serves no more: 997 when the word-lapse
+  // hold finishes it then (HandsGoodToWordLapseHold), on its own thread, so that no pool thread
+  // waits out a partner's word; 0 when it is finished on return.
+  uint32_t OnScsiOp_Unmap(CSscRequestTask* task);
   void UnmapOnEveryNode(ssc::LUMIVANE_SCSI_COMMAND* command);
   // WRITE SAME(10) and (16), finished on return: the block over the range as the device's own
   // WRITEs of the client's session, one after the other.
@@ -1138,6 +1139,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void SscRequestScsiOpWrite_Finish(CSscRequestTask* task);
   void SscRequestScsiOpRead_Complete(CSscRequestTask* task);
   void SscRequestScsiOpGeneric_Completed(CSscRequestTask* task);
+  // Whether the GOOD of `task`, a client write's or UNMAP's, was handed to the word-lapse hold
+  // (word_lapse_hold.h), whose thread finishes the task once no partner counted out serves on
+  // its word from this node any more (answered not ready when the device closes first); the
+  // calling thread waits for none of it. False when nothing is held: the caller finishes it.
+  bool HandsGoodToWordLapseHold(CSscRequestTask* task);
   // A partner missed the write of `blocks` at `first_block`: marks its bitmap and tells every
   // other synchronous partner but `skipped` that is not out of synchronisation. False when a
   // notice failed and its resolution shut this node down.

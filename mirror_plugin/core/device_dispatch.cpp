@@ -198,8 +198,7 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       OnScsiOp_WriteSame(command);
       return 0;
     case 0x42:
-      OnScsiOp_Unmap(command);
-      return 0;
+      return OnScsiOp_Unmap(task);
     case 0x00:
       OnScsiOp_TestUnitReady(command);
       return 0;

@@ -31,11 +31,6 @@ constexpr char kRecheck[] = "CHADevice::RecheckPartnersSynchronizedElsewhere";
 // wait; a gap between two regions copied once more costs less.
 constexpr size_t kMostRegionNotices = 256;
 
-bool SeenSynchronizedElsewhere(CHAPartnerNode& partner) {
-  return partner.GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING &&
-         !partner.GetIsSynchronizingByCurrent();
-}
-
 // Joins neighbouring ranges across ever wider gaps until at most `most` are left.
 void JoinAcrossGaps(std::vector<WriteOrder::Range>* ranges, size_t most) {
   for (uint64_t gap = 1; ranges->size() > most && gap != 0; gap *= 2) {
@@ -91,7 +86,7 @@ void CHADevice::RecheckPartnersSynchronizedElsewhere() {
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     for (CHAPartnerNode* partner : m_PartnerNodes) {
-      if (partner->GetNodeType() != SYNCH_MIRROR || !SeenSynchronizedElsewhere(*partner) ||
+      if (partner->GetNodeType() != SYNCH_MIRROR || !partner->SeenSynchronizingElsewhere() ||
           !partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
         continue;
       }
@@ -117,7 +112,7 @@ void CHADevice::RecheckPartnersSynchronizedElsewhere() {
 bool CHADevice::CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode* partner) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   if (!get_is_node_active() || partner->GetNodeType() != SYNCH_MIRROR ||
-      !SeenSynchronizedElsewhere(*partner)) {
+      !partner->SeenSynchronizingElsewhere()) {
     return false;
   }
   // Its synchroniser is another synchronous partner (in a mirror of three the only other one):
@@ -144,7 +139,7 @@ void CHADevice::SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_sta
   MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
   guard.enter_writer();
   // A notice of the partner's, or a run of this node's towards it, came first: it stands.
-  if (!SeenSynchronizedElsewhere(*partner)) {
+  if (!partner->SeenSynchronizingElsewhere()) {
     guard.leave_writer();
     return;
   }
@@ -175,6 +170,9 @@ void CHADevice::SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_sta
   MissedWriteNotice notice{partner, &unsent};
   MissedWriteNotice* const outer = missed_write_notice_;
   missed_write_notice_ = &notice;
+  // Holding itself in step, it serves on this node's word until it hears the request to leave,
+  // or cannot be asked: the client writes' GOOD waits until that word has lapsed
+  // (CHAPartnerNode::ShutdownNode).
   ShutdownPartner(partner, true);
   missed_write_notice_ = outer;
   guard.leave_writer();

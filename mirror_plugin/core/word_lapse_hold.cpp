@@ -66,19 +66,6 @@ bool WordLapseHold::Hold(Answer answer) {
   return true;
 }
 
-bool WordLapseHold::AwaitLapse() {
-  os::Event answered(os::EventReset::kManual, false);
-  bool lapsed = true;
-  if (!Hold([&](bool outcome) {
-        lapsed = outcome;
-        answered.Set();
-      })) {
-    return true;
-  }
-  os::WaitForOne(answered, os::kInfinite);
-  return lapsed;
-}
-
 size_t WordLapseHold::HeldCount() {
   std::lock_guard hold(lock_);
   return held_.size();

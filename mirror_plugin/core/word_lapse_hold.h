@@ -4,13 +4,15 @@
 // from this node, until that word lapses by its own clock (CHAPartnerNode::WordLapsesAt): a
 // read through it meanwhile answers the data from before the writes it misses. So from the
 // count-out's start (BeginCountOut, before the partner's status changes) until the word has
-// lapsed, every client write this node would answer GOOD is held here and answered then, on
-// the hold's own thread; the threads that finish writes (connection readers, the storage's
-// flush workers, the SCSI completion thread) only hand it over. Once a word has lapsed nothing
-// is held, and the writes' path pays one atomic load (Holding).
+// lapsed, every client write (and UNMAP) this node would answer GOOD is held here and answered
+// then, on the hold's own thread; the threads that finish writes (connection readers, the
+// storage's flush workers, the SCSI completion thread, the pool thread of an UNMAP) only hand
+// it over. Once a word has lapsed nothing is held, and the writes' path pays one atomic load
+// (Holding).
 //
 // Thread safety: every method may be called from any thread. Stop answers what is held as not
-// lapsed and ends the thread; the device stops it once no write can finish any more.
+// lapsed and ends the thread; the device stops it once no write can finish any more, so that
+// nothing is answered GOOD past a running word.
 #pragma once
 
 #include <atomic>
@@ -44,15 +46,14 @@ class WordLapseHold {
   // Whether a partner's word may still run: only then need a write ask Hold. One atomic load.
   bool Holding() const { return held_until_ms_.load() != 0; }
   // Takes `answer` when a partner's word still runs, to call it once it has lapsed: true. False
-  // when none runs any more (the caller answers at once).
+  // when none runs any more, or after Stop (the caller answers at once).
   bool Hold(Answer answer);
-  // Hold's blocking form, for a thread that may wait (a pool thread's UNMAP): returns once no
-  // word runs, true; false when the hold stopped first.
-  bool AwaitLapse();
   // How many answers are held now.
   size_t HeldCount();
 
-  // Answers every held write as not lapsed and ends the thread; later holds are refused.
+  // Answers every held write as not lapsed and ends the thread. From then on nothing is held:
+  // Holding is false and Hold takes nothing, so a caller would answer GOOD at once; the device
+  // stops the hold only once no write can finish any more.
   void Stop();
 
  private:

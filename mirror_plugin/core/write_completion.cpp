@@ -412,16 +412,17 @@ void CHADevice::SscRequestScsiOpWrite_Finish(CSscRequestTask* task) {
     record->partner->dereference();
     task->PushRequestToFreePool(record);
   }
+  if (!HandsGoodToWordLapseHold(task)) FinishTask(task);
+}
+
+bool CHADevice::HandsGoodToWordLapseHold(CSscRequestTask* task) {
   // A partner counted out may still serve the blocks' old data on its word from this node: the
   // GOOD waits until that word has lapsed, on the hold's thread, not on this one.
-  if (command->m_ScsiStatus == ssc::kScsiGood && word_lapse_hold_.Holding() &&
-      word_lapse_hold_.Hold([task](bool lapsed) {
-        if (!lapsed) AnswerNotReady(task->GetSsc());
-        FinishTask(task);
-      })) {
-    return;
-  }
-  FinishTask(task);
+  return task->GetSsc()->m_ScsiStatus == ssc::kScsiGood && word_lapse_hold_.Holding() &&
+         word_lapse_hold_.Hold([task](bool lapsed) {
+           if (!lapsed) AnswerNotReady(task->GetSsc());
+           FinishTask(task);
+         });
 }
 
 void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task, bool passed_on) {

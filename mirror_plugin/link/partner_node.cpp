@@ -395,11 +395,14 @@ uint32_t CHAPartnerNode::ReinitializeSyncStorageBitMap(uint64_t storage_sectors,
 
 void CHAPartnerNode::ShutdownNode(bool may_serve_on) {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
+  // Only a partner that holds itself in step serves on this node's word; once counted out it is
+  // given none (OnScsiOp_CustomControl_CheckBackwardConnection), so its word lapses once after
+  // this. One seen synchronizing by another node may hold itself so whatever this node's view:
+  // its run may have ended without its notice reaching this node (core/stale_partner_views.cpp).
+  // One this node synchronises is told that it is in step only after this node counts it so.
   CancelSynchronization(false);
-  // Only a partner in step serves on this node's word; once counted out it is given none
-  // (OnScsiOp_CustomControl_CheckBackwardConnection), so its word lapses once after this.
-  const bool serves_on_word =
-      may_serve_on && parent_ != nullptr && sync_status_.load() == 1;
+  const bool serves_on_word = may_serve_on && parent_ != nullptr &&
+                              (sync_status_.load() == 1 || SeenSynchronizingElsewhere());
   // Held from before the status changes: a write that finds the partner out finds the hold.
   if (serves_on_word) parent_->BeginCountOut();
   SetSyncStatus(3);

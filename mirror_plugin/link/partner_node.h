@@ -156,6 +156,11 @@ class CHAPartnerNode final : public HANotificationSink {
   bool IsFastSyncEnabled() const { return Bit(kNodeFastSyncEnabled); }
   void SetIsSynchronizingByCurrent(bool on) { SetBit(kNodeSynchronizingByCurrent, on); }
   bool GetIsSynchronizingByCurrent() const { return Bit(kNodeSynchronizingByCurrent); }
+  // Whether this node sees the partner synchronizing by another node: its view rests on the
+  // partner's own notices, so the partner may be in step already.
+  bool SeenSynchronizingElsewhere() const {
+    return GetSyncStatus() == 2 && !GetIsSynchronizingByCurrent();
+  }
   void SetIsStorageExtendSupported(bool on) { SetBit(kNodeStorageExtendSupported, on); }
   bool GetIsStorageExtendSupported() const { return Bit(kNodeStorageExtendSupported); }
   void SetSyncTaskFailedFlag(bool on) { SetBit(kNodeSyncTaskFailed, on); }
@@ -278,9 +283,10 @@ class CHAPartnerNode final : public HANotificationSink {
   static uint32_t FullSnapshotSynchronizationThread(SyncThreadContext* context);
   // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
   // synchronized and it gives back this node's node-majority vote. No command is sent. A
-  // partner counted out of step that `may_serve_on` (it did not answer that it stops) serves
-  // its clients until the word it last had from this node lapses: the device holds the GOOD of
-  // its client writes until then (HAPartnerNodeOwner::BeginCountOut, EndCountOut).
+  // partner in step, or seen synchronizing by another node (SeenSynchronizingElsewhere), counted
+  // out while it `may_serve_on` (it did not answer that it stops) serves its clients until the
+  // word it last had from this node lapses: the device holds the GOOD of its client writes
+  // until then (HAPartnerNodeOwner::BeginCountOut, EndCountOut).
   void ShutdownNode(bool may_serve_on);
   // The partner joined the mirror while it ran: nothing it missed before was marked here, so,
   // as one given up, it counts in step again only by a synchronisation, never by its own word

@@ -37,7 +37,7 @@ class HAPartnerNodeOwner {
   // first link), counted the partner out instead: synchronised by a node the device counts out,
   // it lacks the device's writes since. False for a device without such a rule.
   virtual bool CountsOutWordOfInStepPastOwnWrites(CHAPartnerNode*) { return false; }
-  // A partner in step that may serve on is being counted out: from BeginCountOut the device
+  // A partner that may serve on as in step is being counted out: from BeginCountOut the device
   // answers no client write GOOD until EndCountOut, and then not before `word_lapses_at_ms`
   // (monotonic), when the partner has stopped serving on the word this node gave it.
   virtual void BeginCountOut() {}

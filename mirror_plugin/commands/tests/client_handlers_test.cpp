@@ -1,12 +1,15 @@
 // The clients' commands on a mirrored device over the real image-file device, by tables of
-// command records: the data path's ranges and counts, UNMAP's parameter lists, the reset with
-// the service's abort of the other sessions' tasks, and the information commands' answers
-// merged over the synchronous partners.
+// command records: the data path's ranges and counts, UNMAP's parameter lists and its GOOD held
+// through a count-out without holding a thread, the reset with the service's abort of the other
+// sessions' tasks, and the information commands' answers merged over the synchronous partners.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/commands/client_command_fields.h"
@@ -21,6 +24,7 @@
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/os/clock.h"
 
 namespace duplane::testing {
 namespace {
@@ -769,6 +773,64 @@ TEST_F(ClientHandlersTest, AnUnmapReachesAPartnerAsAWriteWould) {
     }
   }
   partner.Stop();
+}
+
+// UNMAPs on the injectable clock while a partner counted out may still serve on its word from
+// this node.
+class UnmapDuringCountOutTest : public ImageDeviceHostTest {
+ protected:
+  void SetUp() override {
+    ImageDeviceHostTest::SetUp();
+    ASSERT_TRUE(Plain("disk", kBlocks * 512));
+    device_ = std::make_unique<DispatchDevice>();
+    ASSERT_EQ(device_->BindStorage("disk"), 0u);
+    device_->SetGeometry(kBlocks, 512, 512);
+    device_->SetOwnScsiParams(Params(1, 1, 0x8000));
+  }
+  void TearDown() override {
+    device_.reset();  // before the storage's host goes
+    ImageDeviceHostTest::TearDown();
+  }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+  std::unique_ptr<DispatchDevice> device_;
+};
+
+// An UNMAP whose GOOD waits for the word to lapse is handed to the hold, as a write is: the
+// thread that brought it (one of the service's command pool) goes on at once, so more UNMAPs
+// than the pool has threads leave it free, and another command meanwhile is answered. Each
+// UNMAP is answered GOOD once the word has lapsed.
+TEST_F(UnmapDuringCountOutTest, HeldUnmapsTieUpNoThreadAndAreAnsweredOnceTheWordLapses) {
+  constexpr size_t kUnmaps = 12;  // more than the service's command pool has threads
+  const uint64_t lapses_at = clock_.MonotonicMilliseconds() + 15'300;
+  device_->BeginCountOut();  // a partner that may serve on is counted out
+  device_->EndCountOut(lapses_at);
+  std::vector<std::unique_ptr<PendingCommand>> unmaps;  // the pool thread's until it is joined
+  std::atomic<bool> went_on{false};
+  uint8_t read_status = 0xFF;
+  std::thread pool_thread([&] {
+    for (uint32_t i = 0; i < kUnmaps; ++i) {
+      unmaps.push_back(std::make_unique<PendingCommand>(*device_, nullptr, UnmapCdb(24),
+                                                        UnmapList(22, 16, {{8 * i, 8}})));
+    }
+    read_status = Dispatch(*device_, nullptr, Cdb10(0x28, 512, 1), {}, 512).scsi_status;
+    went_on = true;
+  });
+  const bool free = Eventually([&] { return went_on.load(); });
+  EXPECT_TRUE(free) << "the pool thread waited out the partner's word";
+  if (free) {
+    EXPECT_EQ(read_status, 0x00);
+    EXPECT_EQ(device_->word_lapse_hold_.HeldCount(), kUnmaps) << "an UNMAP was answered before the lapse";
+  }
+  clock_.SetMonotonicMilliseconds(lapses_at);
+  pool_thread.join();
+  for (const auto& unmap : unmaps) {
+    EXPECT_EQ(unmap->dispatched(), 0u);
+    ASSERT_TRUE(unmap->Wait());
+    EXPECT_EQ(unmap->status(), 0x00);
+    EXPECT_EQ(unmap->completions(), 1);
+  }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // partner nodes added by hand and the partner failures it was handed recorded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -257,6 +259,53 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   out.data = data;
   return out;
 }
+
+// A command through SscDispatch whose completion the test waits for itself, the dispatch having
+// returned: a data-out command of `data`, or one of `length` bytes of 0x5A.
+class PendingCommand {
+ public:
+  PendingCommand(CHADevice& device, TestSession* session, const std::vector<uint8_t>& cdb,
+                 std::vector<uint8_t> data)
+      : data_(std::move(data)) {
+    buffer_ = {static_cast<uint32_t>(data_.size()), 0, data_.data()};
+    command_.m_Length = ssc::kScsiCommandLength;
+    command_.CdbLength = static_cast<uint8_t>(cdb.size());
+    std::memcpy(command_.m_Cdb, cdb.data(), cdb.size());
+    command_.m_DataTransferLength = static_cast<uint32_t>(data_.size());
+    command_.m_DataBuffers = {1, 0, &buffer_};
+    command_.m_SenseInfoBuffer = sense_;
+    command_.m_SenseInfoBufferLength = sizeof sense_;
+    command_.m_SessionInfo = session != nullptr ? &session->list : nullptr;
+    dispatched_ = device.SscDispatch(
+        &command_,
+        [](void* self) {
+          auto* pending = static_cast<PendingCommand*>(self);
+          pending->completions_.fetch_add(1);
+          pending->done_.Set();
+        },
+        this);
+  }
+  PendingCommand(CHADevice& device, TestSession& session, const std::vector<uint8_t>& cdb,
+                 uint32_t length)
+      : PendingCommand(device, &session, cdb, std::vector<uint8_t>(length, 0x5A)) {}
+  PendingCommand(const PendingCommand&) = delete;
+  PendingCommand& operator=(const PendingCommand&) = delete;
+  uint32_t dispatched() const { return dispatched_; }
+  int completions() const { return completions_.load(); }
+  bool Wait() { return os::WaitForOne(done_, 60000) == os::kWaitObject0; }
+  uint8_t status() const { return command_.m_ScsiStatus; }
+  uint8_t key() const { return sense_[2] & 0x0F; }
+  uint8_t asc() const { return sense_[12]; }
+
+ private:
+  std::vector<uint8_t> data_;
+  ssc::BufferDescriptor buffer_{};
+  ssc::LUMIVANE_SCSI_COMMAND command_{};
+  uint8_t sense_[18] = {};
+  uint32_t dispatched_ = 0;
+  std::atomic<int> completions_{0};
+  os::Event done_{os::EventReset::kManual, false};
+};
 
 // A loopback port where nothing listens: one the system handed out and took back.
 inline uint16_t ClosedPort() {

@@ -36,47 +36,6 @@ namespace {
 constexpr char kWritingClient[] = "iqn.2026-12.local.lumivane:client";
 constexpr uint64_t kWrittenBlock = 8;
 
-// A client command through SscDispatch that the test waits for itself.
-class PendingWrite {
- public:
-  PendingWrite(CHADevice& device, TestSession& session, std::vector<uint8_t> cdb,
-                 uint32_t length)
-      : data_(length, 0x5A) {
-    buffer_ = {length, 0, data_.data()};
-    command_.m_Length = ssc::kScsiCommandLength;
-    command_.CdbLength = static_cast<uint8_t>(cdb.size());
-    std::memcpy(command_.m_Cdb, cdb.data(), cdb.size());
-    command_.m_DataTransferLength = length;
-    command_.m_DataBuffers = {1, 0, &buffer_};
-    command_.m_SenseInfoBuffer = sense_;
-    command_.m_SenseInfoBufferLength = sizeof sense_;
-    command_.m_SessionInfo = &session.list;
-    dispatched_ = device.SscDispatch(
-        &command_,
-        [](void* self) {
-          auto* pending = static_cast<PendingWrite*>(self);
-          pending->completions_.fetch_add(1);
-          pending->done_.Set();
-        },
-        this);
-  }
-  uint32_t dispatched() const { return dispatched_; }
-  int completions() const { return completions_.load(); }
-  bool Wait() { return os::WaitForOne(done_, 60000) == os::kWaitObject0; }
-  uint8_t status() const { return command_.m_ScsiStatus; }
-  uint8_t key() const { return sense_[2] & 0x0F; }
-  uint8_t asc() const { return sense_[12]; }
-
- private:
-  std::vector<uint8_t> data_;
-  ssc::BufferDescriptor buffer_{};
-  ssc::LUMIVANE_SCSI_COMMAND command_{};
-  uint8_t sense_[18] = {};
-  uint32_t dispatched_ = 0;
-  std::atomic<int> completions_{0};
-  os::Event done_{os::EventReset::kManual, false};
-};
-
 std::vector<uint8_t> Write10(uint64_t block, uint16_t blocks) {
   return {0x2A, 0, 0, 0, 0, static_cast<uint8_t>(block), 0, 0, static_cast<uint8_t>(blocks), 0};
 }
@@ -195,7 +154,7 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
 
   // The synchronized partner's part comes back last: the storage's is long in by then.
   synchronized.lun().HoldWrites();
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+  PendingCommand write(*device_, client_, Write10(kWrittenBlock, 1), 512);
   ASSERT_EQ(write.dispatched(), 0u);
   ASSERT_TRUE(Eventually([&] { return synchronized.lun().Held() == 1; }));
   ASSERT_TRUE(Eventually([&] { return synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND) == 1; }));
@@ -212,7 +171,7 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   // A synchronizing partner that does not take retransmitted client writes is marked instead.
   CHAPartnerNode* refusing = device_->GetPartnerNodeByID(3);
   refusing->SetIsClientWriteRetransmissionAllowed(false);
-  PendingWrite second(*device_, client_, Write10(kWrittenBlock + 64, 1), 512);
+  PendingCommand second(*device_, client_, Write10(kWrittenBlock + 64, 1), 512);
   ASSERT_TRUE(second.Wait());
   EXPECT_EQ(second.status(), ssc::kScsiGood);
   EXPECT_EQ(synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u);
@@ -223,7 +182,7 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   // with its copies: here it is only marked.
   refusing->SetIsClientWriteRetransmissionAllowed(true);
   refusing->SetIsSynchronizingByCurrent(false);
-  PendingWrite third(*device_, client_, Write10(kWrittenBlock + 128, 1), 512);
+  PendingCommand third(*device_, client_, Write10(kWrittenBlock + 128, 1), 512);
   ASSERT_TRUE(third.Wait());
   EXPECT_EQ(third.status(), ssc::kScsiGood);
   EXPECT_EQ(synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u);
@@ -253,7 +212,7 @@ TEST_P(FailedPartnerWriteTest, APartnerThatFailsAWriteIsShutDownWithTheRangeMark
   ASSERT_NO_FATAL_FAILURE(Admit());
   partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND,
                        {CheckCondition(failure.sense.key, failure.sense.asc, failure.sense.ascq)});
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+  PendingCommand write(*device_, client_, Write10(kWrittenBlock, 1), 512);
   ASSERT_TRUE(write.Wait());
   EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
@@ -291,9 +250,9 @@ TEST_F(MirroredWriteTest, WritesOutAtASilentPartnerAreResolvedOnce) {
   // The silent partner still answers pings, as an active synchronized node of lower rank.
   silent.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
   constexpr int kWrites = 4;
-  std::vector<std::unique_ptr<PendingWrite>> writes;
+  std::vector<std::unique_ptr<PendingCommand>> writes;
   for (int i = 0; i < kWrites; ++i) {
-    writes.push_back(std::make_unique<PendingWrite>(*device_, client_, Write10(i * 512, 8), 4096));
+    writes.push_back(std::make_unique<PendingCommand>(*device_, client_, Write10(i * 512, 8), 4096));
   }
   for (const auto& write : writes) {
     ASSERT_TRUE(write->Wait());
@@ -341,9 +300,9 @@ TEST_F(MirroredWriteTest, AWriteThatPassedTheGateAsItsPartnerWasCountedOutWaitsF
     // start-of-synchronisation guard.
     MRSW_Lock& guard = counted_out->GetStartSynchronizationGuard();
     guard.enter_writer();
-    std::unique_ptr<PendingWrite> write;
+    std::unique_ptr<PendingCommand> write;
     std::thread writing([&] {
-      write = std::make_unique<PendingWrite>(*device_, client_, Write10(kWrittenBlock, 1), 512);
+      write = std::make_unique<PendingCommand>(*device_, client_, Write10(kWrittenBlock, 1), 512);
     });
     const bool past_gate =
         Eventually([&] { return device_->m_BlocksBarrier.Intersects(kWrittenBlock, 1); });
@@ -408,9 +367,9 @@ TEST_P(LostDecisionTest, ThePartnerThatTookTheWriteHearsThatTheOtherMissedIt) {
   // Two writes out at once: the second is reported once this node is out already (the partner
   // given up by the majority's decision, or not), and is not answered GOOD either.
   constexpr uint64_t kOtherBlock = kWrittenBlock + 128;
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
-  PendingWrite other(*device_, client_, Write10(kOtherBlock, 1), 512);
-  for (PendingWrite* pending : {&write, &other}) {
+  PendingCommand write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
+  PendingCommand other(*device_, client_, Write10(kOtherBlock, 1), 512);
+  for (PendingCommand* pending : {&write, &other}) {
     ASSERT_TRUE(pending->Wait());
     EXPECT_NE(pending->status(), ssc::kScsiGood) << (pending == &write ? "first" : "second");
     EXPECT_EQ(pending->completions(), 1);
@@ -472,7 +431,7 @@ TEST_P(RefusedStopTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked
   }
   // The partner answers the resolution's ping as an active synchronized node of lower rank.
   partner.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
+  PendingCommand write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
   ASSERT_TRUE(write.Wait());
   EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
   EXPECT_EQ(device_->failures(), std::vector<uint32_t>{2});
@@ -507,7 +466,7 @@ TEST_P(SynchronisationStartTest, AStartWaitsForTheWritesOutAndFindsAFailedOneMar
   if (!GetParam().answers.empty()) partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, GetParam().answers);
   partner.lun().HoldWrites();
   MRSW_Lock& guard = node->GetStartSynchronizationGuard();
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+  PendingCommand write(*device_, client_, Write10(kWrittenBlock, 1), 512);
   ASSERT_EQ(write.dispatched(), 0u);
   ASSERT_TRUE(Eventually([&] { return partner.lun().Held() == 1; }));
   EXPECT_EQ(guard.reader_count(), 1);
@@ -744,8 +703,9 @@ class ManualClockWriteTest : public MirroredWriteTest {
 // without them: its word that it is in step, by its restore notice, its status notice or its
 // answer as its link comes up, is not taken then. The partner is counted out with the regions
 // marked for it and asked to leave, so that a copy of this node's brings them; taken in step,
-// the two served different blocks as the same disk. Without a synchroniser counted out, or
-// without a write marked meanwhile, the word is taken.
+// the two served different blocks as the same disk. Until it leaves it serves on this node's
+// word: a client write after the count-out is acknowledged only once that word has lapsed.
+// Without a synchroniser counted out, or without a write marked meanwhile, the word is taken.
 TEST_F(ManualClockWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTakenInStepWithoutItsWrites) {
   constexpr char kSynchronizer[] = "iqn.2026-12.local.lumivane:node-a";
   constexpr char kSynchronized[] = "iqn.2026-12.local.lumivane:node-c";
@@ -811,9 +771,10 @@ TEST_F(ManualClockWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTaken
         c.code == kAtFirstLink ? port : synchronized_partner->port(), 0, 15);
     if (c.code != kAtFirstLink) linked(synchronized);
     synchronized->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
+    synchronized->NoteWordGiven();  // its backward checks, as it serves after its run
     if (c.written) {
       ASSERT_NO_FATAL_FAILURE(Admit());
-      PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+      PendingCommand write(*device_, client_, Write10(kWrittenBlock, 1), 512);
       ASSERT_TRUE(write.Wait());
       ASSERT_EQ(write.status(), ssc::kScsiGood);
       EXPECT_TRUE(WriteTypes(*synchronized_partner).empty()) << "sent past its synchroniser";
@@ -839,6 +800,19 @@ TEST_F(ManualClockWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTaken
       })) << "the partner was not asked to leave";
       for (uint8_t reason : ShutdownReasons(*synchronized_partner)) EXPECT_EQ(reason, kMissedWrite);
       EXPECT_EQ(MarkedBlocks(synchronized), 1u) << "what it missed is no longer marked";
+      // Holding itself in step, it serves on this node's word until it leaves: a client write
+      // is acknowledged only once that word has lapsed.
+      const uint64_t lapses_at = synchronized->WordLapsesAt();
+      PendingCommand after(*device_, client_, Write10(kWrittenBlock + 256, 1), 512);
+      ASSERT_TRUE(Eventually([&] {
+        return device_->word_lapse_hold_.HeldCount() == 1 || after.completions() != 0;
+      }));
+      EXPECT_EQ(after.completions(), 0) << "acknowledged while the partner may serve on its word";
+      clock_.SetMonotonicMilliseconds(lapses_at);
+      ASSERT_TRUE(after.Wait());
+      EXPECT_EQ(after.status(), ssc::kScsiGood);
+    } else {
+      EXPECT_FALSE(device_->word_lapse_hold_.Holding()) << "a partner taken in step was held";
     }
     device_.reset();  // waits for the request to leave
   }
@@ -908,7 +882,7 @@ TEST_F(MirroredWriteTest, AWriteOlderThanItsPlaceAtThePartnersIsNotSentAgain) {
   // Places kept a millisecond: any write is older than that once its failure comes back.
   device_->m_WriteOrder.SetKeepMilliseconds(1);
   partner.lun().HoldWrites();
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
+  PendingCommand write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
   EXPECT_TRUE(Eventually([&] { return write.completions() == 1 || partner.lun().Held() > 1; }));
   EXPECT_EQ(partner.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u) << "the old write was sent again";
   partner.lun().ReleaseHeld();
@@ -1073,7 +1047,7 @@ TEST_F(FlushedEndsTest, APassOnThatWaitsForItsPartnerIsNotWaitedForOnTheFlushesT
   third->lun().HoldWrites();
   const int returned = StorageEndsCounted::returned();
 
-  PendingWrite write(*device_, sender, ReceivedWriteCdb(), 512);
+  PendingCommand write(*device_, sender, ReceivedWriteCdb(), 512);
   ASSERT_EQ(write.dispatched(), 0u);
   ASSERT_TRUE(Eventually([&] { return third->lun().Held() == 1; }));
   EXPECT_TRUE(Eventually([&] { return StorageEndsCounted::returned() > returned; }))

@@ -1,15 +1,12 @@
 // The hold of client writes until a counted-out partner's word has lapsed, on a manual clock:
 // nothing is held without a count-out or once the word has lapsed, a write held during a
 // count-out waits for the count-out's end and then for the lapse to the millisecond, the later
-// of two words decides, a stop answers what is held as not acknowledged, and a thread that may
-// wait (an UNMAP's) waits for the same lapse.
+// of two words decides, and a stop answers what is held as not acknowledged.
 #include "mirror_plugin/core/word_lapse_hold.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "platform/os/clock.h"
@@ -85,23 +82,8 @@ TEST_F(WordLapseHoldTest, TheLaterOfTwoWordsDecidesAndAStopAcknowledgesNothing) 
   EXPECT_EQ(hold_.HeldCount(), 1u);
   hold_.Stop();
   EXPECT_EQ(answers_, std::vector<int>{2});
-  EXPECT_FALSE(HoldOne());
-}
-
-TEST_F(WordLapseHoldTest, AThreadThatMayWaitWaitsForTheSameLapse) {
-  EXPECT_TRUE(hold_.AwaitLapse()) << "no word runs: no wait";
-  hold_.BeginCountOut();
-  hold_.EndCountOut(Now() + 1'000);
-  std::atomic<int> outcome{0};
-  std::thread waiter([&] { outcome = hold_.AwaitLapse() ? 1 : 2; });
-  ASSERT_TRUE(Eventually([&] { return hold_.HeldCount() == 1; }));
-  clock_.AwaitBlockedWaiters(2);  // the waiter and the hold's thread
-  clock_.Advance(999);
-  clock_.AwaitBlockedWaiters(2);
-  EXPECT_EQ(outcome, 0) << "went on before the word lapsed";
-  clock_.Advance(1);
-  waiter.join();
-  EXPECT_EQ(outcome, 1);
+  EXPECT_FALSE(HoldOne()) << "held after the stop";
+  EXPECT_FALSE(hold_.Holding()) << "the writes' path asks a stopped hold";
 }
 
 }  // namespace

@@ -793,24 +793,42 @@ TEST_F(PartnerNodeTest, TheWordCountsFromTheQuestionAndAnAnswerCountingThisNodeO
   }
 }
 
-// A partner in step counted out while it may serve on holds the owner's answers from before its
-// status changes until its last word lapses; one counted out again, one that answered that it
-// stops and one already out hold nothing.
+// A partner that may hold itself in step, counted out while it may serve on, holds the owner's
+// answers from before its status changes until its last word lapses: one in step, and one seen
+// synchronizing by another node (its run may have ended unheard of here). One this node
+// synchronises, one counted out again and one that answered that it stops hold nothing.
 TEST_F(PartnerNodeTest, ACountOutOfAPartnerThatMayServeOnHoldsTheOwnerUntilItsWordLapses) {
   node_ = Unreachable(&device_);
   ASSERT_NE(node_, nullptr);
   device_.watched = node_;
-  node_->SetSyncStatus(1);
-  node_->NoteWordGiven();
-  const uint64_t given = clock_.MonotonicMilliseconds();
-  clock_.Advance(500);
-  node_->ShutdownNode(true);
-  node_->ShutdownNode(true);  // out already
-  node_->SetSyncStatus(1);
-  node_->ShutdownNode(false);  // it answered that it stops
-  ASSERT_EQ(device_.count_outs.size(), 1u);
-  EXPECT_EQ(device_.count_outs[0].first, 1u) << "held only after the status changed";
-  EXPECT_EQ(device_.count_outs[0].second, given + 15'000 + 300);
+  struct Case {
+    const char* what;
+    uint32_t status;
+    bool synchronized_here, may_serve_on, held;
+  };
+  const Case cases[] = {
+      {"in step", 1, false, true, true},
+      {"seen synchronizing by another node", 2, false, true, true},
+      {"synchronizing from this node", 2, true, true, false},
+      {"out already", 3, false, true, false},
+      {"in step, answered that it stops", 1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_.count_outs.clear();
+    node_->SetSyncStatus(c.status);
+    node_->SetIsSynchronizingByCurrent(c.synchronized_here);
+    node_->NoteWordGiven();
+    const uint64_t given = clock_.MonotonicMilliseconds();
+    clock_.Advance(500);
+    node_->ShutdownNode(c.may_serve_on);
+    EXPECT_EQ(node_->GetSyncStatus(), 3u);
+    ASSERT_EQ(device_.count_outs.size(), c.held ? 1u : 0u);
+    if (c.held) {
+      EXPECT_EQ(device_.count_outs[0].first, c.status) << "held only after the status changed";
+      EXPECT_EQ(device_.count_outs[0].second, given + 15'000 + 300);
+    }
+  }
 }
 
 // A link is fresh while its probes are answered ready, and stops being so once the partner's
