@@ -63,22 +63,23 @@ class SharedFlush {
   // failure of one that ended after `mark` was taken. The calling thread runs the flush itself
   // when a slot is free.
   os::ErrorCode Await(Mark mark);
-  // One party that flushes of everything cached so far vouch to: the file's own needs, or one
-  // initiator's session. The cached writes such a flush vouches for may have been lost by a
-  // writeback that an earlier flush, through its own descriptor or this one, was told of and
-  // reported to its own writers only; so each party learns of every failure once, at its next
-  // whole flush, whatever whole flushes of other parties ran between. A new party learns of
-  // every failure since the flush was made. Kept by its owner, moved only by AwaitWhole.
+  // The same without waiting: `done(owner, item, result)` runs once that flush has ended, on
+  // the thread that ran it (the runner's, or another writer's), never within this call unless
+  // the runner cannot take the flush.
+  void Join(Mark mark, Done done, void* owner, void* item);
+  // One party that flushes of everything cached so far vouch to: one initiator's session, or
+  // one of the file's own users of such flushes (the write-back switch, a snapshot's creation).
+  // The cached writes such a flush vouches for may have been lost by a writeback that an
+  // earlier flush, through its own descriptor or this one, was told of and reported to its own
+  // writers only; so each party learns of every failure once, at its next whole flush, whatever
+  // whole flushes of other parties ran between. A new party learns of every failure since the
+  // flush was made. Kept by its owner, moved only by AwaitWhole.
   struct WholeFlushReader {
     std::atomic<uint64_t> failures{0};  // those the party has been told of
   };
   // A flush of everything cached so far for `reader`: as Await, failing on any failure the
   // party has not been told of yet, which it then has (also when two of its flushes overlap).
   os::ErrorCode AwaitWhole(WholeFlushReader& reader);
-  // The same without waiting: `done(owner, item, result)` runs once that flush has ended, on
-  // the thread that ran it (the runner's, or another writer's), never within this call unless
-  // the runner cannot take the flush.
-  void Join(Mark mark, Done done, void* owner, void* item);
 
  private:
   // The writers one flush covers.
