@@ -23,15 +23,6 @@ using ssc::SenseCode;
 constexpr uint64_t kBlocks = 64;
 constexpr uint64_t kHeader = 4096;
 
-std::vector<uint8_t> Cdb16(uint8_t opcode, uint64_t lba, uint32_t blocks, uint8_t flags = 0) {
-  std::vector<uint8_t> cdb(16, 0);
-  cdb[0] = opcode;
-  cdb[1] = flags;
-  WriteBigEndian(cdb, 2, 8, lba);
-  WriteBigEndian(cdb, 10, 4, blocks);
-  return cdb;
-}
-
 std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed) {
   std::vector<uint8_t> v(bytes);
   std::iota(v.begin(), v.end(), seed);

@@ -1,5 +1,5 @@
 // A SCSI command with its own data and sense buffers, as the tests of the disk issue it to an
-// executor, and the 10-byte CDBs they build.
+// executor, and the CDBs of 10 and 16 bytes they build.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +40,15 @@ inline std::vector<uint8_t> Cdb10(uint8_t opcode, uint32_t lba, uint16_t blocks,
   cdb[1] = flags;
   WriteBigEndian(cdb, 2, 4, lba);
   WriteBigEndian(cdb, 7, 2, blocks);
+  return cdb;
+}
+
+inline std::vector<uint8_t> Cdb16(uint8_t opcode, uint64_t lba, uint32_t blocks, uint8_t flags = 0) {
+  std::vector<uint8_t> cdb(16, 0);
+  cdb[0] = opcode;
+  cdb[1] = flags;
+  WriteBigEndian(cdb, 2, 8, lba);
+  WriteBigEndian(cdb, 10, 4, blocks);
   return cdb;
 }
 
