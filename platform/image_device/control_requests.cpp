@@ -196,7 +196,7 @@ std::string SwitchCache(ImageDevice& device, bool on) {
 
 // A snapshot of the storage beneath the image must find its data on the disk.
 std::string PrepareBeforeSnapshot(ImageDevice& device) {
-  const os::ErrorCode error = device.Flush();
+  const os::ErrorCode error = device.FlushBeforeSnapshot();
   if (error == os::kErrorSuccess) return kCompleted;
   Module().Log(ssc::kLogAlways, "cannot flush '%s' before a snapshot: %s", device.name().c_str(),
                os::ErrorText(error).c_str());

@@ -151,14 +151,14 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Close(ssc::DeviceHandle handle) {
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_RegisterSession(ssc::DeviceHandle handle,
                                                         ssc::SessionInfo* session) {
   if (handle == nullptr || session == nullptr) return ssc::kStatusInvalidParameter;
-  AsDevice(handle)->reservations().SessionStarted(image_device::NexusOf(*session));
+  AsDevice(handle)->SessionStarted(image_device::NexusOf(*session));
   return ssc::kStatusSuccess;
 }
 
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_UnregisterSession(ssc::DeviceHandle handle,
                                                           ssc::SessionInfo* session) {
   if (handle == nullptr || session == nullptr) return ssc::kStatusInvalidParameter;
-  AsDevice(handle)->reservations().SessionEnded(image_device::NexusOf(*session));
+  AsDevice(handle)->SessionEnded(image_device::NexusOf(*session));
   return ssc::kStatusSuccess;
 }
 

@@ -25,11 +25,6 @@ constexpr uint8_t kMaxCompareAndWriteBlocks = 128;
 
 }  // namespace
 
-Nexus NexusOf(const ssc::SessionInfo& session) {
-  return {session.initiatorNameIsid != nullptr ? session.initiatorNameIsid : "",
-          session.TargetName != nullptr ? session.TargetName : ""};
-}
-
 ImageDevice::ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs,
                          CommandWorkers* workers)
     : name_(std::move(name)), keys_(std::move(keys)), pairs_(std::move(pairs)), workers_(workers) {}
@@ -263,6 +258,11 @@ void ImageDevice::Complete(ssc::LUMIVANE_SCSI_COMMAND* command) {
   routine(context);
   std::lock_guard<std::mutex> hold(flight_lock_);
   if (--in_flight_ == 0) landed_.notify_all();
+}
+
+void ImageDevice::SessionEnded(const Nexus& nexus) {
+  reservations_.SessionEnded(nexus);
+  executor_->SessionEnded(nexus);
 }
 
 void ImageDevice::Drain() {

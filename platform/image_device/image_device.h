@@ -35,9 +35,6 @@ struct ProductIdentity {
   std::string revision = "0001";
 };
 
-// The I_T nexus of a session: its initiator port and target.
-Nexus NexusOf(const ssc::SessionInfo& session);
-
 class ImageDevice {
  public:
   // Opens the image named by `keys`. On failure returns null and sets `error` to a text that
@@ -72,8 +69,10 @@ class ImageDevice {
   // Refuses new commands and returns once none is in flight.
   void Drain();
 
-  // The reservations of the device's logical unit, which its sessions meet.
-  LunReservations& reservations() { return reservations_; }
+  // A session of the nexus logged in to a target of the device, or ended: the reservations of
+  // the device's logical unit and the reports of failed writebacks follow its sessions.
+  void SessionStarted(const Nexus& nexus) { reservations_.SessionStarted(nexus); }
+  void SessionEnded(const Nexus& nexus);
 
   // Grows the image by `megabytes` MiB; kErrorWriteProtect for a snapshot device.
   os::ErrorCode Extend(uint64_t megabytes);
@@ -87,8 +86,9 @@ class ImageDevice {
   os::ErrorCode SetWriteBack(bool on) {
     return shows_snapshot() ? os::kErrorNotSupported : file_->SetWriteBack(on);
   }
-  // Puts what the system's cache holds of the image on the disk.
-  os::ErrorCode Flush() const { return file_->Flush(); }
+  // Puts what the system's cache holds of the image on the disk before a snapshot of the
+  // storage beneath it: fails on a lost writeback this flush has not reported yet.
+  os::ErrorCode FlushBeforeSnapshot() { return file_->Flush(prepare_flushes_); }
   // How often the image has been put on stable storage since it was opened.
   uint64_t flushes() const { return file_->flushes(); }
   // The device's snapshots; null for a read-only image, one made with "snapshots" "no" and a
@@ -117,6 +117,7 @@ class ImageDevice {
   // the module's workers).
   CommandWorkers* const workers_;
   std::shared_ptr<ImageFile> file_;
+  SharedFlush::WholeFlushReader prepare_flushes_;  // FlushBeforeSnapshot's party
   std::shared_ptr<SnapshotRequests> snapshots_;
   // A snapshot device's: the store of the image it shows and the reader of its snapshot.
   std::shared_ptr<SnapshotRequests> shown_store_;

@@ -279,7 +279,9 @@ void SynchronizeCache(const CommandContext& context, const BlockCommand& block) 
   if (!WithinCapacity(block.lba, blocks, context.disk.blocks)) {
     return context.Refuse(ssc::kSenseLbaOutOfRange);
   }
-  const os::ErrorCode error = context.file.Flush();
+  // Vouched to this session alone: the file's own flushes and other sessions' leave it to
+  // learn of a writeback that lost its cached writes.
+  const os::ErrorCode error = context.session_flushes.SynchronizeCache(context.command);
   if (error != os::kErrorSuccess) return context.Refuse(WriteFailure(error));
   ssc::CompleteGood(context.command, 0);
 }

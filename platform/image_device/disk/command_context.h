@@ -1,11 +1,13 @@
 // What the command handlers of the disk executor share: the command, its CDB, the image and its
-// description with the current capacity. Internal to the disk executor.
+// description with the current capacity, and what its sessions' SYNCHRONIZE CACHEs were told.
+// Internal to the disk executor.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/disk/session_flushes.h"
 #include "platform/image_device/scsi/block_cdb.h"
 #include "platform/image_device/scsi/disk_description.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -19,6 +21,7 @@ struct CommandContext {
   const ImageFile& file;
   const BlockReader& reader;    // what READ and VERIFY read: the file or a snapshot of it
   const DiskDescription& disk;  // blocks = the file's current capacity
+  SessionFlushes& session_flushes;
 
   // Refuses the command with ILLEGAL REQUEST, INVALID FIELD IN CDB pointing at `byte` (and
   // `bit`, when one bit is meant).

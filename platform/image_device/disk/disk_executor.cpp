@@ -58,7 +58,8 @@ bool DiskExecutor::CopyThroughWrite(ssc::LUMIVANE_SCSI_COMMAND& command) const {
   }
   const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
   const DiskDescription disk = Current();
-  return CopyWrite({command, {command.m_Cdb, cdb_length}, file_, reader_, disk}, *block);
+  return CopyWrite({command, {command.m_Cdb, cdb_length}, file_, reader_, disk, session_flushes_},
+                   *block);
 }
 
 void DiskExecutor::FinishThroughWrite(ssc::LUMIVANE_SCSI_COMMAND& command,
@@ -107,7 +108,8 @@ void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
   }
   const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
   const DiskDescription disk = Current();
-  const CommandContext context{command, {command.m_Cdb, cdb_length}, file_, reader_, disk};
+  const CommandContext context{command, {command.m_Cdb, cdb_length}, file_, reader_, disk,
+                               session_flushes_};
 
   if (auto block = DecodeBlockCommand(context.cdb)) return ExecuteBlockCommand(context, *block);
   switch (command.m_Cdb[0]) {

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/disk/session_flushes.h"
 #include "platform/image_device/scsi/block_cdb.h"
 #include "platform/image_device/scsi/disk_description.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -56,6 +57,9 @@ class DiskExecutor {
 
   // Whether writes may sit in the system's cache until SYNCHRONIZE CACHE (shown as WCE).
   bool write_back() const { return file_.write_back(); }
+  // A session of the nexus ended: what its SYNCHRONIZE CACHEs were told is forgotten
+  // (SessionFlushes).
+  void SessionEnded(const Nexus& nexus) { session_flushes_.SessionEnded(nexus); }
 
  private:
   DiskDescription Current() const;
@@ -65,6 +69,7 @@ class DiskExecutor {
   ImageFile& file_;
   const BlockReader& reader_;
   const DiskDescription description_;
+  mutable SessionFlushes session_flushes_{file_};
 };
 
 }  // namespace image_device

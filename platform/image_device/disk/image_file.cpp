@@ -141,11 +141,12 @@ os::ErrorCode ImageFile::SetWriteBack(bool on) {
   if (options_.read_only) return os::kErrorNotSupported;
   // Writes that start after the switch flush themselves; the flush takes those before it.
   write_back_.store(on, std::memory_order_release);
-  return on ? os::kErrorSuccess : Flush();
+  return on ? os::kErrorSuccess : Flush(switch_flushes_);
 }
 
-os::ErrorCode ImageFile::Flush() const {
-  return Flush(shared_flush_.MarkForWholeFlush());
+os::ErrorCode ImageFile::Flush(SharedFlush::WholeFlushReader& reader) const {
+  if (options_.read_only) return os::kErrorSuccess;
+  return shared_flush_.AwaitWhole(reader);
 }
 
 os::ErrorCode ImageFile::Flush(SharedFlush::Mark mark) const {

@@ -83,12 +83,18 @@ class ImageFile final : public BlockReader {
   bool ReadCached(uint64_t offset, void* buffer, size_t size) const;
   // `durable`: on stable storage when it returns whatever the cache does (FUA).
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size, bool durable = false) const;
-  // Into the system's cache only, whatever write-back says: the caller then flushes (Flush or
-  // JoinFlush) before it reports the write done. A write of several pieces so costs one flush.
+  // Into the system's cache only, whatever write-back says: the caller takes MarkBeforeCopy
+  // first and flushes with that mark (Flush(mark) or JoinFlush) before it reports the write
+  // done, so that a failed writeback of its pages that another flush was told of fails it too.
+  // A write of several pieces so costs one flush.
   os::ErrorCode WriteToCache(uint64_t offset, const void* data, size_t size) const;
-  // Everything cached so far to the disk; fails on a failure reported since the previous such
-  // flush began, which may have cost cached writes it vouches for (SharedFlush::MarkForWholeFlush).
-  os::ErrorCode Flush() const;
+  // Everything cached so far to the disk, vouched to `reader` alone (SharedFlush::AwaitWhole):
+  // fails on a failure reported since the file was opened that the party has not been told of,
+  // which may have cost cached writes it vouches for. Each user of such flushes is a party of
+  // its own, so that none uses up another's report: each initiator's SYNCHRONIZE CACHE
+  // (SessionFlushes), the write-back switch, a snapshot's creation and its write-back, the
+  // flush before a snapshot of the storage beneath.
+  os::ErrorCode Flush(SharedFlush::WholeFlushReader& reader) const;
   // The same for writes copied after `mark` was taken: fails too when a flush failed since (the
   // flush itself shared with other callers).
   os::ErrorCode Flush(SharedFlush::Mark mark) const;
@@ -154,6 +160,8 @@ class ImageFile final : public BlockReader {
   // One descriptor of the file per flush slot (none for a read-only file, which never flushes).
   std::array<os::File, kFlushSlots> flush_files_;
   mutable SharedFlush shared_flush_{[this](size_t slot) { return FlushData(slot); }, kFlushSlots};
+  // The party of the flushes that turning write-back off makes.
+  SharedFlush::WholeFlushReader switch_flushes_;
 
   // One flush of the file's data through slot `slot`'s descriptor, run by the shared flush.
   os::ErrorCode FlushData(size_t slot) const;

@@ -20,12 +20,22 @@ SharedFlush::Mark SharedFlush::MarkBeforeCopy() {
   return {failures_};
 }
 
-SharedFlush::Mark SharedFlush::MarkForWholeFlush() {
-  std::lock_guard<std::mutex> hold(lock_);
-  return {std::exchange(failures_at_whole_flush_, failures_)};
+os::ErrorCode SharedFlush::Await(Mark mark) {
+  uint64_t unused = 0;
+  return AwaitRound(mark, &unused);
 }
 
-os::ErrorCode SharedFlush::Await(Mark mark) {
+os::ErrorCode SharedFlush::AwaitWhole(WholeFlushReader& reader) {
+  uint64_t told = 0;
+  const os::ErrorCode error = AwaitRound({reader.failures.load()}, &told);
+  // A flush of the party's that ended first may have told it of more.
+  uint64_t known = reader.failures.load();
+  while (known < told && !reader.failures.compare_exchange_weak(known, told)) {
+  }
+  return error;
+}
+
+os::ErrorCode SharedFlush::AwaitRound(Mark mark, uint64_t* failures_at_end) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!next_) next_ = std::make_shared<Round>();
   const std::shared_ptr<Round> mine = next_;
@@ -39,6 +49,7 @@ os::ErrorCode SharedFlush::Await(Mark mark) {
     ++running_;
     Lead(hold);  // this round first: it is next_
   }
+  *failures_at_end = mine->failures;
   return mine->ResultFor(mark);
 }
 

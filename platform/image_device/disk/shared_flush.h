@@ -20,6 +20,7 @@
 // failures can be shown without a failing disk.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -58,11 +59,6 @@ class SharedFlush {
 
   // Taken before the writer copies its data into the cache, and given to Await or Join.
   Mark MarkBeforeCopy();
-  // The mark of a flush of everything cached so far (SYNCHRONIZE CACHE): the cached writes it
-  // vouches for may have been lost by a writeback that an earlier flush, through its own
-  // descriptor or this one, was told of and reported to its own writers only. So it fails on
-  // any failure reported since the previous whole flush began, not only since this call.
-  Mark MarkForWholeFlush();
   // Returns once a flush that began after the call has ended, with that flush's result, or the
   // failure of one that ended after `mark` was taken. The calling thread runs the flush itself
   // when a slot is free.
@@ -71,6 +67,19 @@ class SharedFlush {
   // the thread that ran it (the runner's, or another writer's), never within this call unless
   // the runner cannot take the flush.
   void Join(Mark mark, Done done, void* owner, void* item);
+  // One party that flushes of everything cached so far vouch to: one initiator's session, or
+  // one of the file's own users of such flushes (the write-back switch, a snapshot's creation).
+  // The cached writes such a flush vouches for may have been lost by a writeback that an
+  // earlier flush, through its own descriptor or this one, was told of and reported to its own
+  // writers only; so each party learns of every failure once, at its next whole flush, whatever
+  // whole flushes of other parties ran between. A new party learns of every failure since the
+  // flush was made. Kept by its owner, moved only by AwaitWhole.
+  struct WholeFlushReader {
+    std::atomic<uint64_t> failures{0};  // those the party has been told of
+  };
+  // A flush of everything cached so far for `reader`: as Await, failing on any failure the
+  // party has not been told of yet, which it then has (also when two of its flushes overlap).
+  os::ErrorCode AwaitWhole(WholeFlushReader& reader);
 
  private:
   // The writers one flush covers.
@@ -93,6 +102,10 @@ class SharedFlush {
     os::ErrorCode ResultFor(Mark mark) const;
   };
 
+  // Await, telling too the failures counted when the flush that ended it ended, every one of
+  // which past `mark` its result reports.
+  os::ErrorCode AwaitRound(Mark mark, uint64_t* failures_at_end);
+
   // Starts next_ in a free slot (reserved by the caller: running_ counts it) and, while the
   // runner cannot take the round that then waits, runs that one too (claimed); lock_ held on
   // entry, released on return. After each flush the next round goes to a writer waiting in it,
@@ -112,7 +125,6 @@ class SharedFlush {
   size_t running_ = 0;              // guarded by lock_: flushes running, or slots reserved
   std::vector<size_t> free_slots_;  // guarded by lock_
   uint64_t failures_ = 0;           // guarded by lock_: flushes that failed
-  uint64_t failures_at_whole_flush_ = 0;  // guarded by lock_: failures_ when the last one began
   os::ErrorCode last_failure_ = os::kErrorSuccess;  // guarded by lock_
   std::shared_ptr<Round> next_;  // guarded by lock_: the round the writers arriving now join
   // Guarded by lock_: a slot is reserved for next_ and the runner, or the thread that ran the

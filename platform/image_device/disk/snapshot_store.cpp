@@ -505,7 +505,9 @@ os::ErrorCode SnapshotStore::DifferenceOf(uint32_t low, uint32_t high, Differenc
 os::ErrorCode SnapshotStore::Create(const SnapshotEntry& entry, uint32_t* id) {
   std::lock_guard hold(lock_);
   if (os::OpenFileRoom(kSpareDescriptors) < kSnapshotDescriptors) return os::kErrorTooManyOpenFiles;
-  if (const os::ErrorCode flushed = file_->Flush(); flushed != os::kErrorSuccess) return flushed;
+  if (const os::ErrorCode flushed = file_->Flush(creation_flushes_); flushed != os::kErrorSuccess) {
+    return flushed;
+  }
   Snapshot snapshot;
   snapshot.entry = entry;
   snapshot.entry.id = next_id_;
@@ -641,7 +643,7 @@ os::ErrorCode SnapshotStore::Revert(uint32_t id) {
       }
     }
   }
-  return file_->Flush();
+  return file_->Flush(revert_flushes_);
 }
 
 os::ErrorCode SnapshotStore::ChangeUniqueId(uint32_t id, uint64_t unique_id) {

@@ -161,6 +161,8 @@ class SnapshotStore final : public ImageWriteObserver {
   mutable std::mutex lock_;
   std::string folder_, image_path_;
   const ImageFile* file_ = nullptr;
+  // The parties of the image's flushes before a snapshot is taken and after one is written back.
+  SharedFlush::WholeFlushReader creation_flushes_, revert_flushes_;
   DamageReport report_;
   uint32_t next_id_ = 1;
   ImageFileId image_id_;  // the image file's identity the list was written for

@@ -30,16 +30,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/image_device/scsi/nexus.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace image_device {
-
-struct Nexus {
-  std::string initiator_port;  // "name,i,0xISID"
-  std::string target;
-  auto operator<=>(const Nexus&) const = default;
-};
 
 class LunReservations {
  public:

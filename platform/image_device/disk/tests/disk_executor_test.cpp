@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/image_device/disk/tests/issued_command.h"
 #include "platform/image_device/scsi/block_cdb.h"
 #include "platform/image_device/scsi/supported_commands.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -21,46 +22,6 @@ using ssc::SenseCode;
 
 constexpr uint64_t kBlocks = 64;
 constexpr uint64_t kHeader = 4096;
-
-// A command with its own data and sense buffers, issued to an executor.
-struct Issued {
-  ssc::LUMIVANE_SCSI_COMMAND command{};
-  std::vector<uint8_t> data;
-  uint8_t sense[32] = {};
-  ssc::BufferDescriptor descriptor{};
-
-  Issued(std::vector<uint8_t> cdb, std::vector<uint8_t> buffer) : data(std::move(buffer)) {
-    command.m_Length = ssc::kScsiCommandLength;
-    command.CdbLength = uint8_t(cdb.size());
-    std::copy(cdb.begin(), cdb.end(), command.m_Cdb);
-    command.m_SenseInfoBuffer = sense;
-    command.m_SenseInfoBufferLength = sizeof sense;
-    command.m_DataTransferLength = uint32_t(data.size());
-    descriptor = {uint32_t(data.size()), 0, data.data()};
-    command.m_DataBuffers.Count = 1;
-    command.m_DataBuffers.Buffers = &descriptor;
-  }
-  bool good() const { return command.m_ScsiStatus == ssc::kScsiGood; }
-  SenseCode sense_code() const { return ssc::ReadSenseCode(command); }
-};
-
-std::vector<uint8_t> Cdb10(uint8_t opcode, uint32_t lba, uint16_t blocks, uint8_t flags = 0) {
-  std::vector<uint8_t> cdb(10, 0);
-  cdb[0] = opcode;
-  cdb[1] = flags;
-  WriteBigEndian(cdb, 2, 4, lba);
-  WriteBigEndian(cdb, 7, 2, blocks);
-  return cdb;
-}
-
-std::vector<uint8_t> Cdb16(uint8_t opcode, uint64_t lba, uint32_t blocks, uint8_t flags = 0) {
-  std::vector<uint8_t> cdb(16, 0);
-  cdb[0] = opcode;
-  cdb[1] = flags;
-  WriteBigEndian(cdb, 2, 8, lba);
-  WriteBigEndian(cdb, 10, 4, blocks);
-  return cdb;
-}
 
 std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed) {
   std::vector<uint8_t> v(bytes);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -401,22 +402,38 @@ TEST(SharedFlushTest, AFailureReachesEveryWriterWhoseCopyBeganBeforeItEnded) {
 
 // Cached writes are vouched for only by a whole flush (SYNCHRONIZE CACHE). A writeback of theirs
 // that failed is told once to a descriptor, and a written-through writer's flush may be the one
-// told, before the whole flush is asked for: that whole flush must fail all the same, and the
-// next one, begun after the failure, is good again.
-TEST(SharedFlushTest, AWholeFlushFailsOnAFailureReportedSinceThePreviousWholeFlushBegan) {
-  std::vector<os::ErrorCode> results = {os::kErrorSuccess, os::kErrorGenFailure, os::kErrorSuccess,
-                                        os::kErrorSuccess, os::kErrorSuccess};
+// told, before the whole flush is asked for: that whole flush must fail all the same. Each party
+// (the file's own needs, each initiator's session) learns of a failure once, whichever party's
+// flush was told of it: one's whole flush leaves it to the others, and its next is good again.
+TEST(SharedFlushTest, EachPartysWholeFlushFailsOnceOnEveryFailureReportedToAnyFlush) {
+  const os::ErrorCode good = os::kErrorSuccess, bad = os::kErrorGenFailure;
+  SharedFlush::WholeFlushReader a, b;
+  SharedFlush* shared = nullptr;
+  const auto writer = [&] { return shared->Await(shared->MarkBeforeCopy()); };
+  const auto whole_a = [&] { return shared->AwaitWhole(a); };
+  const auto whole_b = [&] { return shared->AwaitWhole(b); };
+  struct Step {
+    const char* what;
+    std::function<os::ErrorCode()> run;
+    os::ErrorCode flushed;  // the flush's own result
+    os::ErrorCode expected;
+  } steps[] = {
+      {"nothing failed yet", whole_a, good, good},
+      {"a written-through writer told of the lost writeback", writer, bad, bad},
+      {"B learns of every failure it was not told of", whole_b, good, bad},
+      {"A too, whoever learnt of it first", whole_a, good, bad},
+      {"A is told once", whole_a, good, good},
+      {"B is told once", whole_b, good, good},
+      {"a writer's own flush is not failed by what came before its copy", writer, good, good},
+      {"A's own flush told of a lost writeback", whole_a, bad, bad},
+      {"which A then knows", whole_a, good, good},
+      {"B does not", whole_b, good, bad},
+  };
   size_t ran = 0;
-  SharedFlush shared([&](size_t) { return results.at(ran++); }, 2);
-  EXPECT_EQ(shared.Await(shared.MarkForWholeFlush()), os::kErrorSuccess) << "nothing failed yet";
-  EXPECT_EQ(shared.Await(shared.MarkBeforeCopy()), os::kErrorGenFailure)
-      << "the written-through writer told of the lost writeback";
-  EXPECT_EQ(shared.Await(shared.MarkForWholeFlush()), os::kErrorGenFailure)
-      << "the cached writes lost before it were vouched for";
-  EXPECT_EQ(shared.Await(shared.MarkForWholeFlush()), os::kErrorSuccess);
-  EXPECT_EQ(shared.Await(shared.MarkBeforeCopy()), os::kErrorSuccess)
-      << "a writer's own flush is not failed by what came before its copy";
-  EXPECT_EQ(ran, results.size());
+  SharedFlush flush([&](size_t) { return steps[ran++].flushed; }, 2);
+  shared = &flush;
+  for (const Step& step : steps) EXPECT_EQ(step.run(), step.expected) << step.what;
+  EXPECT_EQ(ran, std::size(steps));
 }
 
 }  // namespace
