@@ -4,6 +4,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/clock.h"
+#include "platform/os/send_batch.h"
 #include "platform/os/waitable.h"
 
 namespace duplane {
@@ -49,6 +50,10 @@ void ClientWriteBlocker::GoThrough(uint32_t request_type, uint8_t opcode, const 
       LogAlways("%s: Traffic(0x%02X) has been BLOCKED for target(%s) from '%s'!", kName, opcode,
                 target.c_str(), initiator);
       held = true;
+      // On a connection's reader the earlier writes of its read end only once its batch has
+      // sent their partner writes and run their local parts, and the blocking waits for them:
+      // held first, both waited for each other until this write's time-out let it go.
+      os::SendBatch::SendHeldNow();
     }
     const uint32_t waited = os::TickElapsed(started, os::TickCount());
     const uint32_t left = waited < kHeldWriteTimeoutMs ? kHeldWriteTimeoutMs - waited : 0;

@@ -6,7 +6,9 @@
 //
 // Held writes wait on the unblock event outside the blocker's lock and look at the state again
 // when they wake, so a held write never keeps another command waiting; one that has waited 30 s
-// ends the blocking for all. Waits and polls run on the process-wide clock (platform/os/clock.h).
+// ends the blocking for all. Before it waits, a held write has its thread's send batch send
+// what it holds (os::SendBatch::SendHeldNow): on a connection's reader the writes counted
+// before it may end only with that. Waits and polls run on the process-wide clock (platform/os/clock.h).
 // Any thread may call any operation at once; blocking does not nest.
 #pragma once
 

@@ -368,8 +368,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // storage. 997: the command is finished exactly once, after its last part has come back
   // (SscRequestScsiOpWrite_Complete). 0: nothing was sent and the command's status is set
   // (HARDWARE ERROR when no partner write record could be had; the node is then shut down).
-  // Takes partner_lock as a reader itself.
+  // Takes partner_lock as a reader itself. On a connection's reader the local storage write
+  // follows the partner writes that the reader's batch holds (WriteLocalPartOnReader).
   uint32_t SendMirroredWrite(CSscRequestTask* task, uint64_t first_block, uint32_t blocks);
+  // The local storage write of a mirrored write, its request built, once every earlier
+  // overlapping write is written here (the write order).
+  void WriteLocalPart(CSscRequestTask* task);
+  // WriteLocalPart on the connection's reader that took the write, after its batch's sends.
+  static void WriteLocalPartOnReader(void* task);
   // Writes a partner's data write that the write order left `pieces` of, one piece after the
   // other from the command's buffer; false with the storage's sense in the command when one
   // fails.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/reader_dispatch.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -162,13 +163,33 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
   if (force_unit_access) SetForceUnitAccess(storage);
   LogDetail("%s: pStorageReq = 0x%p", kWrite, static_cast<void*>(storage));
   storage->record.m_RequestStatus = ssc::kRequestSuccess;
+  // On a connection's reader the local write waits until the reader's batch has sent the
+  // partner writes it holds: the partners then write theirs while this node writes its own,
+  // where before they got them only after every local write of the read, and the GOOD waited
+  // for the two one after the other. Every mirrored write the reader takes waits so, in the
+  // order they came, so none waits in the write order for one still to be written by this
+  // thread; whatever else would wait on the reader has the batch send first, and so writes
+  // these.
+  const bool after_sends =
+      OnConnectionReader() && os::SendBatch::AfterSends(&CHADevice::WriteLocalPartOnReader, task);
+  if (!after_sends) WriteLocalPart(task);
+  LogDetail("<<< %s ", kWrite);
+  return 997;
+}
+
+void CHADevice::WriteLocalPart(CSscRequestTask* task) {
+  StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
   m_WriteOrder.AwaitEarlier(task);
   if (m_StorageDevice.SendAsyncReadWriteSscCommand(storage) != 0) {
     SetStorageMediumError(storage);
     SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(task);
   }
-  LogDetail("<<< %s ", kWrite);
-  return 997;
+}
+
+void CHADevice::WriteLocalPartOnReader(void* context) {
+  auto* task = static_cast<CSscRequestTask*>(context);
+  const ConnectionReaderScope reader(true);
+  task->device()->WriteLocalPart(task);
 }
 
 uint64_t CHADevice::OriginOfPartnerWrite(const std::string& sender, uint8_t origin) {

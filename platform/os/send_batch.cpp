@@ -12,18 +12,26 @@ struct TakenSender {
   bool shared;  // else the link alone says whether the sender is still there
 };
 
-// The calling thread's batch: whether one is open, what it holds, and the senders it took, in
-// the order they first held something back.
+// Work that waits for the batch's sends (SendBatch::AfterSends).
+struct AfterSend {
+  void (*work)(void*);
+  void* context;
+};
+
+// The calling thread's batch: whether one is open, what it holds, the senders it took, in the
+// order they first held something back, and the work that waits for their sends.
 struct ThreadBatch {
   bool open = false;
   SendKind holds = SendKind::kAnswer;
   int request_scopes = 0;  // HeldRequests open on the thread
   std::vector<TakenSender> senders;
+  std::vector<AfterSend> after_sends;  // in the order taken
+  size_t next_after_send = 0;          // the first not begun yet
 };
 
 thread_local ThreadBatch this_thread_batch;
 
-void SendEveryHeld() {
+void SendHeldSenders() {
   // A SendHeld may send again on this thread: the list is taken first, and anything held
   // meanwhile is in the next round.
   while (!this_thread_batch.senders.empty()) {
@@ -42,6 +50,21 @@ void SendEveryHeld() {
     }
     this_thread_batch.open = was_open;
     this_thread_batch.holds = held;
+  }
+}
+
+void SendEveryHeld() {
+  ThreadBatch& batch = this_thread_batch;
+  while (!batch.senders.empty() || !batch.after_sends.empty()) {
+    SendHeldSenders();
+    // The work runs with the batch as it was, so what it sends is held for the next round. A
+    // SendHeldNow inside one runs the rest, in order, before it returns.
+    while (batch.next_after_send < batch.after_sends.size()) {
+      const AfterSend one = batch.after_sends[batch.next_after_send++];
+      one.work(one.context);
+    }
+    batch.after_sends.clear();
+    batch.next_after_send = 0;
   }
 }
 
@@ -89,5 +112,12 @@ SendBatch::~SendBatch() {
 }
 
 void SendBatch::SendHeldNow() { SendEveryHeld(); }
+
+bool SendBatch::AfterSends(void (*work)(void*), void* context) {
+  ThreadBatch& batch = this_thread_batch;
+  if (!batch.open || batch.holds != SendKind::kRequest) return false;
+  batch.after_sends.push_back({work, context});
+  return true;
+}
 
 }  // namespace os

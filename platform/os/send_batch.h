@@ -15,6 +15,10 @@
 // the requests sent inside a HeldRequests scope are held: code that sends requests and goes on
 // without waiting for their answers says so (the mirror's partner writes of a client's write);
 // a request sent elsewhere on the thread may be one whose answer the thread waits for next.
+//
+// A batch that holds requests may also hold back work of its thread until its sends have gone
+// (AfterSends): a reader's own part of the commands whose requests it holds, so that the peer
+// does its part meanwhile instead of after it.
 #pragma once
 
 #include <memory>
@@ -91,8 +95,17 @@ class SendBatch {
   SendBatch& operator=(const SendBatch&) = delete;
 
   // Sends everything the calling thread's batch holds now, the batch staying open: before the
-  // thread waits for its peer or for something a peer's answer may bring about.
+  // thread waits for its peer or for something a peer's answer may bring about. Then runs the
+  // work that waited for those sends (AfterSends).
   static void SendHeldNow();
+
+  // Work of the calling thread that had best follow the requests its batch holds: the part of
+  // a command done here while a peer does its own part of the same command, which the held
+  // requests ask of it. True when the thread's batch holds requests and took the work: it runs
+  // on this thread once the batch has sent what it holds (when it closes or at a SendHeldNow),
+  // after the work taken before it, with the batch open again (what it sends is held for the
+  // next round). False without such a batch: the caller runs the work itself.
+  static bool AfterSends(void (*work)(void*), void* context);
 
  private:
   bool outermost_;

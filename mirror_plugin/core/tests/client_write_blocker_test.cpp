@@ -12,6 +12,8 @@
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/clock.h"
+#include "platform/os/send_batch.h"
+#include "platform/os/sync.h"
 
 namespace duplane {
 namespace {
@@ -110,6 +112,49 @@ TEST_F(BlockerTest, AHeldWriteWaitsWhileReadsAndPartnerWritesPassAndTheUnblockLe
   blocker_.WriteCompleted();
   blocker_.Block();  // idle again: at once
   blocker_.Unblock();
+}
+
+// A write held on a connection's reader first has the reader's batch send what it holds and
+// run the work that waits for those sends: the earlier writes of the reader's read end only so,
+// and the blocking waits for them. Held first, the write and the blocking waited for each other
+// until the write's 30 s let it go, and the blocking then ended for every write.
+TEST_F(BlockerTest, AHeldWriteHasItsThreadsBatchSendBeforeItWaits) {
+  Pass(kSscRequestFromClient, 0x2A);  // an earlier write of the reader's read
+  os::Event blocking_done{os::EventReset::kManual, false};
+  std::thread blocking([&] {
+    blocker_.Block();
+    blocker_.Unblock();
+    blocking_done.Set();
+  });
+  clock_.AwaitSleepers(1);
+  // The earlier write's local part, which ends it, waits for the batch's sends.
+  struct EarlierWritesEnd {
+    ClientWriteBlocker* blocker;
+    static void Run(void* self) { static_cast<EarlierWritesEnd*>(self)->blocker->WriteCompleted(); }
+  } earlier{&blocker_};
+  os::Event passed{os::EventReset::kManual, false};
+  std::thread reader([&] {
+    const os::SendBatch batch(os::SendKind::kRequest);
+    os::SendBatch::AfterSends(&EarlierWritesEnd::Run, &earlier);
+    Pass(kSscRequestFromClient, 0x2A);
+    passed.Set();
+  });
+  clock_.AwaitBlockedWaiters(2);  // the blocking's poll and the held write
+  EXPECT_EQ(blocker_.in_flight(), 0);
+  // The blocking returns at its next poll and lets the held write go (which, were the earlier
+  // write still out, would go only at its own time-out and then be counted off here).
+  bool counted_off = false;
+  while (clock_.AwaitSleepersStillDueUnless(1, blocking_done)) {
+    if (!counted_off && passed.IsSet()) {
+      blocker_.WriteCompleted();
+      counted_off = true;
+    }
+    clock_.Advance(kInFlightPollMs);
+  }
+  reader.join();
+  blocking.join();
+  EXPECT_FALSE(Logged("Timeout(30 sec) has occurred"));
+  EXPECT_EQ(blocker_.in_flight(), counted_off ? 0 : 1);
 }
 
 TEST_F(BlockerTest, AWriteHeldFor30SecondsUnblocksTheDeviceForEveryWriteBehindIt) {

@@ -265,7 +265,7 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
 class PendingCommand {
  public:
   PendingCommand(CHADevice& device, TestSession* session, const std::vector<uint8_t>& cdb,
-                 std::vector<uint8_t> data)
+                 std::vector<uint8_t> data, uint8_t dispatch_flags = 0)
       : data_(std::move(data)) {
     buffer_ = {static_cast<uint32_t>(data_.size()), 0, data_.data()};
     command_.m_Length = ssc::kScsiCommandLength;
@@ -276,6 +276,7 @@ class PendingCommand {
     command_.m_SenseInfoBuffer = sense_;
     command_.m_SenseInfoBufferLength = sizeof sense_;
     command_.m_SessionInfo = session != nullptr ? &session->list : nullptr;
+    command_.m_DispatchFlags = dispatch_flags;
     dispatched_ = device.SscDispatch(
         &command_,
         [](void* self) {
@@ -286,8 +287,8 @@ class PendingCommand {
         this);
   }
   PendingCommand(CHADevice& device, TestSession& session, const std::vector<uint8_t>& cdb,
-                 uint32_t length)
-      : PendingCommand(device, &session, cdb, std::vector<uint8_t>(length, 0x5A)) {}
+                 uint32_t length, uint8_t dispatch_flags = 0)
+      : PendingCommand(device, &session, cdb, std::vector<uint8_t>(length, 0x5A), dispatch_flags) {}
   PendingCommand(const PendingCommand&) = delete;
   PendingCommand& operator=(const PendingCommand&) = delete;
   uint32_t dispatched() const { return dispatched_; }

@@ -27,6 +27,7 @@
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
+#include "platform/os/send_batch.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -188,6 +189,40 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   EXPECT_EQ(synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u);
   EXPECT_EQ(MarkedBlocks(refusing), 2u);
   EXPECT_TRUE(device_->failures().empty());
+}
+
+// On a connection's reader, whose batch holds the partner writes of the commands it read, a
+// write's local part waits for that batch's sends: the partner writes its part meanwhile. It
+// runs when the reader sends (before the reader waits for anything), as READs of the blocks
+// show, and the command still ends only after both parts.
+TEST_F(MirroredWriteTest, OnAReaderTheLocalWriteRunsOnceTheBatchHasSentThePartnerWrites) {
+  ScriptedPartner& partner = StartPartner();
+  Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+  partner.lun().HoldWrites();
+  const auto stored = [&] {
+    return Dispatch(*device_, &client_, {0x28, 0, 0, 0, 0, kWrittenBlock, 0, 0, 1, 0}, {}, 512,
+                    ssc::kDataIn)
+        .data;
+  };
+  const std::vector<uint8_t> before = stored();
+  std::unique_ptr<PendingCommand> write;
+  {
+    const os::SendBatch batch(os::SendKind::kRequest);
+    write = std::make_unique<PendingCommand>(*device_, client_, Write10(kWrittenBlock, 1), 512,
+                                             ssc::kDispatchOnReader);
+    ASSERT_EQ(write->dispatched(), 0u);
+    EXPECT_EQ(stored(), before);
+    os::SendBatch::SendHeldNow();
+    EXPECT_EQ(stored(), std::vector<uint8_t>(512, 0x5A));
+    ASSERT_TRUE(Eventually([&] { return partner.lun().Held() == 1; }));
+  }
+  EXPECT_EQ(write->completions(), 0);
+  partner.lun().ReleaseHeld();
+  ASSERT_TRUE(write->Wait());
+  EXPECT_EQ(write->status(), ssc::kScsiGood) << int(write->key()) << "/" << int(write->asc());
+  EXPECT_EQ(WriteTypes(partner), std::vector<uint8_t>{kPartnerWriteSynchronized});
+  EXPECT_EQ(write->completions(), 1);
 }
 
 // How a partner answers a client write it could not make, with the status and sense it sends.

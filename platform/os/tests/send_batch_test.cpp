@@ -218,6 +218,93 @@ TEST(SendBatchTest, ASharedSenderStaysAliveWhileItSendsItsHeld) {
   EXPECT_TRUE(watch.expired());
 }
 
+// Work that waits for the batch's sends: a reader's own part of the commands whose requests
+// it holds.
+struct AfterSendsLog {
+  Log* log;
+  std::string what;
+  static void Run(void* self) {
+    auto* work = static_cast<AfterSendsLog*>(self);
+    work->log->push_back(work->what);
+  }
+};
+
+TEST(SendBatchTest, WorkAfterTheSendsRunsOnceTheyHaveGoneInTheOrderTakenAndItsSendsAreHeld) {
+  Log log;
+  LoggingSender link("link", os::SendKind::kRequest, &log);
+  LoggingSender client("client", os::SendKind::kAnswer, &log);
+  // The second work item answers the client: held, it leaves in the next round.
+  AfterSendsLog first{&log, "work 1"};
+  struct Answering {
+    LoggingSender* client;
+    Log* log;
+    static void Run(void* self) {
+      auto* work = static_cast<Answering*>(self);
+      work->log->push_back("work 2");
+      work->client->Send("r2");
+    }
+  } second{&client, &log};
+  {
+    const os::SendBatch batch(os::SendKind::kRequest);
+    const os::HeldRequests requests;
+    link.Send("w1");
+    EXPECT_TRUE(os::SendBatch::AfterSends(&AfterSendsLog::Run, &first));
+    link.Send("w2");
+    EXPECT_TRUE(os::SendBatch::AfterSends(&Answering::Run, &second));
+    client.Send("r0");
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_EQ(log, (Log{"link w1", "link w2", "client r0", "work 1", "work 2", "client r2"}));
+  EXPECT_EQ(client.rounds(), 2);
+}
+
+TEST(SendBatchTest, WorkAfterTheSendsRunsAtSendHeldNowAndIsDeclinedWithoutARequestBatch) {
+  Log log;
+  LoggingSender link("link", os::SendKind::kRequest, &log);
+  AfterSendsLog work{&log, "work"};
+  EXPECT_FALSE(os::SendBatch::AfterSends(&AfterSendsLog::Run, &work));
+  {
+    // An answers' batch (a delivery of completions) may run while its thread's caller waits.
+    const os::SendBatch answers(os::SendKind::kAnswer);
+    EXPECT_FALSE(os::SendBatch::AfterSends(&AfterSendsLog::Run, &work));
+  }
+  const os::SendBatch batch(os::SendKind::kRequest);
+  const os::HeldRequests requests;
+  link.Send("w1");
+  ASSERT_TRUE(os::SendBatch::AfterSends(&AfterSendsLog::Run, &work));
+  // The thread is about to wait: its own part is done before.
+  os::SendBatch::SendHeldNow();
+  EXPECT_EQ(log, (Log{"link w1", "work"}));
+  os::SendBatch::SendHeldNow();
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(SendBatchTest, ASendHeldNowInsideWorkAfterTheSendsRunsTheRestInOrderFirst) {
+  Log log;
+  LoggingSender link("link", os::SendKind::kRequest, &log);
+  AfterSendsLog second{&log, "work 2"}, third{&log, "work 3"};
+  struct Waiting {
+    Log* log;
+    LoggingSender* link;
+    static void Run(void* self) {
+      auto* work = static_cast<Waiting*>(self);
+      work->log->push_back("work 1");
+      work->link->Send("w2");
+      os::SendBatch::SendHeldNow();  // before a wait
+      work->log->push_back("work 1 waited");
+    }
+  } first{&log, &link};
+  {
+    const os::SendBatch batch(os::SendKind::kRequest);
+    const os::HeldRequests requests;
+    link.Send("w1");
+    os::SendBatch::AfterSends(&Waiting::Run, &first);
+    os::SendBatch::AfterSends(&AfterSendsLog::Run, &second);
+    os::SendBatch::AfterSends(&AfterSendsLog::Run, &third);
+  }
+  EXPECT_EQ(log, (Log{"link w1", "work 1", "link w2", "work 2", "work 3", "work 1 waited"}));
+}
+
 TEST(SendBatchTest, BatchesAreEachThreadsOwn) {
   Log log;
   LoggingSender link("link", os::SendKind::kRequest, &log);
