@@ -94,8 +94,9 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, b
   const uint64_t at = options_.header_bytes + offset;
   if (!durable) return file_.WriteAt(at, data, size);
   // The cache may hold much else, which a flush of the whole file would wait for.
+  const SharedFlush::Mark mark = MarkBeforeCopy();
   flushes_.fetch_add(1, std::memory_order_relaxed);
-  return file_.WriteAtDurably(at, data, size);
+  return shared_flush_.EndDurableWrite(mark, file_.WriteAtDurably(at, data, size));
 }
 
 os::ErrorCode ImageFile::WriteToCache(uint64_t offset, const void* data, size_t size) const {

@@ -81,7 +81,10 @@ class ImageFile final : public BlockReader {
   // Read as far as the system's cache holds the range, without waiting for the disk: false
   // (the buffer's content undefined) when any of it would have to be read from the disk.
   bool ReadCached(uint64_t offset, void* buffer, size_t size) const;
-  // `durable`: on stable storage when it returns whatever the cache does (FUA).
+  // `durable`: on stable storage when it returns whatever the cache does (FUA). With write-back
+  // on, synchronised on its own range and failing on any failure a flush or another such write
+  // was told of meanwhile, its own counted where whole flushes learn of it
+  // (SharedFlush::EndDurableWrite).
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size, bool durable = false) const;
   // Into the system's cache only, whatever write-back says: the caller takes MarkBeforeCopy
   // first and flushes with that mark (Flush(mark) or JoinFlush) before it reports the write

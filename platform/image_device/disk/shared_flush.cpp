@@ -64,6 +64,16 @@ void SharedFlush::Join(Mark mark, Done done, void* owner, void* item) {
   if (!Hand()) Lead(hold);
 }
 
+os::ErrorCode SharedFlush::EndDurableWrite(Mark mark, os::ErrorCode written) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (written != os::kErrorSuccess) {
+    ++failures_;
+    last_failure_ = written;
+    return written;
+  }
+  return failures_ > mark.failures ? last_failure_ : os::kErrorSuccess;
+}
+
 void SharedFlush::Lead(std::unique_lock<std::mutex>& hold) {
   for (;;) {
     const size_t slot = free_slots_.back();

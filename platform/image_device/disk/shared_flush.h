@@ -67,6 +67,14 @@ class SharedFlush {
   // the thread that ran it (the runner's, or another writer's), never within this call unless
   // the runner cannot take the flush.
   void Join(Mark mark, Done done, void* owner, void* item);
+  // A write made durable on its own range (FUA with write-back on), not by these flushes, ends
+  // with `written`, its own result: the system reports a failed writeback of the file once per
+  // descriptor, so the write that synchronised through the file's main descriptor may have been
+  // told of another's lost pages, and the other told nothing. Its failure is counted as a
+  // failed flush's is (later whole flushes, and writers whose mark it passed, learn of it); and
+  // it fails as well when any failure was counted after `mark` (taken before its copy): it may
+  // so fail though its own pages were fine, but never answers success for lost ones.
+  os::ErrorCode EndDurableWrite(Mark mark, os::ErrorCode written);
   // One party that flushes of everything cached so far vouch to: one initiator's session, or
   // one of the file's own users of such flushes (the write-back switch, a snapshot's creation).
   // The cached writes such a flush vouches for may have been lost by a writeback that an

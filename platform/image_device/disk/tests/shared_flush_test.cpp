@@ -1,9 +1,10 @@
 // The flush that durable writes share: a writer that arrives while a flush runs ends only after a
 // later one, which starts at once in a free slot beside the running one, or else is shared with
 // the others that arrived while every slot was taken (waiting or joined); a failed flush fails
-// every writer it covered and every writer whose copy began before it ended. The flush is a
-// stand-in that a test holds running and makes fail, which a real disk does not do on request;
-// the runner is a queue the test empties by hand, so that what was handed over, and when, shows.
+// every writer it covered and every writer whose copy began before it ended, as does a failed
+// durable write of a range of its own. The flush is a stand-in that a test holds running and
+// makes fail, which a real disk does not do on request; the runner is a queue the test empties
+// by hand, so that what was handed over, and when, shows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -434,6 +435,23 @@ TEST(SharedFlushTest, EachPartysWholeFlushFailsOnceOnEveryFailureReportedToAnyFl
   shared = &flush;
   for (const Step& step : steps) EXPECT_EQ(step.run(), step.expected) << step.what;
   EXPECT_EQ(ran, std::size(steps));
+}
+
+// A write made durable on its own range (FUA with write-back on) is told of a lost writeback
+// through a descriptor of its own, once as well: its failure reaches the writers whose mark came
+// before it and each party's next whole flush, and it fails when any failure was counted after
+// its own mark.
+TEST(SharedFlushTest, ADurableWritesFailureReachesWritersMarkedBeforeItAndEachPartyOnce) {
+  const os::ErrorCode good = os::kErrorSuccess, bad = os::kErrorGenFailure;
+  SharedFlush shared([](size_t) { return os::kErrorSuccess; }, 2);
+  SharedFlush::WholeFlushReader party;
+  const SharedFlush::Mark before = shared.MarkBeforeCopy();
+  EXPECT_EQ(shared.EndDurableWrite(shared.MarkBeforeCopy(), bad), bad) << "its own failure";
+  EXPECT_EQ(shared.EndDurableWrite(before, good), bad) << "a durable write begun before it ended";
+  EXPECT_EQ(shared.Await(before), bad) << "a written-through writer whose copy began before it";
+  EXPECT_EQ(shared.AwaitWhole(party), bad) << "a party's whole flush";
+  EXPECT_EQ(shared.AwaitWhole(party), good) << "told once";
+  EXPECT_EQ(shared.EndDurableWrite(shared.MarkBeforeCopy(), good), good) << "one begun after it";
 }
 
 }  // namespace

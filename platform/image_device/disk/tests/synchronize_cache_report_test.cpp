@@ -2,7 +2,7 @@
 // over a real image file and its snapshots: flushes the image makes for itself (a snapshot's
 // creation, the write-back switch) and other sessions' SYNCHRONIZE CACHEs that were told of it
 // first leave the report to every session. The lost writeback is the system's report to the
-// next flush of the file's data (failing_data_flush.h).
+// next flush of the file's data, or to the next durable write (failing_data_flush.h).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr uint64_t kReportedImageBytes = 4 * kSnapshotChunkBytes;
 constexpr uint8_t kSynchronizeCache10 = 0x35;
 constexpr uint8_t kWrite10 = 0x2A;
+constexpr uint8_t kForceUnitAccess = 0x08;  // byte 1 of a WRITE (10)
 
 // One initiator's session as its commands carry it.
 struct Session {
@@ -63,6 +64,8 @@ class SynchronizeCacheReportTest : public ::testing::Test {
   }
   void TearDown() override {
     FailNextDataFlushes(0);
+    FailNextDurableWrites(0);
+    BeforeNextDurableWrite(nullptr);
     executor_.reset();
     store_.reset();
     file_.reset();
@@ -79,15 +82,20 @@ class SynchronizeCacheReportTest : public ::testing::Test {
   void CachedWrite(const Session& session, uint32_t lba) {
     ASSERT_TRUE(Run(session, Cdb10(kWrite10, lba, 1), std::vector<uint8_t>(kBlockSize, 0x5A)).good());
   }
+  // A write with FUA, which WCE on makes durable on its own range.
+  Issued DurableWrite(const Session& session, uint32_t lba) {
+    return Run(session, Cdb10(kWrite10, lba, 1, kForceUnitAccess),
+               std::vector<uint8_t>(kBlockSize, 0xA5));
+  }
+  static bool FailedAsWritesDo(const Issued& issued) {
+    return issued.command.m_ScsiStatus == ssc::kScsiCheckCondition &&
+           issued.sense_code() == ssc::kSenseWriteError;
+  }
   Issued SynchronizeCache(const Session& session) {
     return Run(session, Cdb10(kSynchronizeCache10, 0, 0));
   }
   // Whether the session's SYNCHRONIZE CACHE failed as a lost write does.
-  bool SynchronizeCacheFails(const Session& session) {
-    const Issued sync = SynchronizeCache(session);
-    return sync.command.m_ScsiStatus == ssc::kScsiCheckCondition &&
-           sync.sense_code() == ssc::kSenseWriteError;
-  }
+  bool SynchronizeCacheFails(const Session& session) { return FailedAsWritesDo(SynchronizeCache(session)); }
 
   fs::path folder_;
   std::string path_;
@@ -152,6 +160,55 @@ TEST_F(SynchronizeCacheReportTest, ANexusNotMetOrWhoseSessionEndedLearnsOfEveryL
   EXPECT_TRUE(SynchronizeCacheFails(a)) << "a new session of an ended nexus";
   EXPECT_TRUE(SynchronizeCache(a).good());
   EXPECT_TRUE(SynchronizeCache(c).good()) << "the end of A's session leaves C's report as it was";
+}
+
+// A FUA write syncs its own range through the image's main descriptor, which the system tells
+// of a failed writeback once: of two durable writes at once, either may be told of the other's
+// lost pages. Each row: what fails beside A's FUA write, after it began and before it ended.
+// A's write then fails too, whichever pages were lost; the next one, begun after, is GOOD.
+TEST_F(SynchronizeCacheReportTest, AFuaWriteFailsWhenAnotherDurableWriteOrFlushFailedBesideIt) {
+  const Session a("iqn.2026-12.local.lumivane:a"), b("iqn.2026-12.local.lumivane:b");
+  struct Row {
+    const char* what;
+    std::function<bool()> fails;  // runs the failure beside A's write: whether it was reported
+  } rows[] = {
+      {"B's FUA write",
+       [&] {
+         FailNextDurableWrites(1);
+         return FailedAsWritesDo(DurableWrite(b, 3));
+       }},
+      {"B's SYNCHRONIZE CACHE",
+       [&] {
+         FailNextDataFlushes(1);
+         return SynchronizeCacheFails(b);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TearDown();
+    SetUp();
+    bool reported = false;
+    BeforeNextDurableWrite([&] { reported = row.fails(); });
+    EXPECT_TRUE(FailedAsWritesDo(DurableWrite(a, 1))) << "its pages may be those lost";
+    EXPECT_TRUE(reported) << "the failure beside it was reported where it happened";
+    EXPECT_TRUE(DurableWrite(a, 1).good()) << "nothing failed since this one began";
+  }
+}
+
+// A FUA write that failed may have been told of other writes' lost pages: every session's next
+// SYNCHRONIZE CACHE learns of it once, also the writer's own.
+TEST_F(SynchronizeCacheReportTest, AFailedFuaWriteReachesEachSessionsNextSynchronizeCacheOnce) {
+  const Session a("iqn.2026-12.local.lumivane:a"), b("iqn.2026-12.local.lumivane:b");
+  CachedWrite(b, 2);
+  ASSERT_TRUE(SynchronizeCache(a).good());
+  ASSERT_TRUE(SynchronizeCache(b).good());
+  FailNextDurableWrites(1);
+  ASSERT_TRUE(FailedAsWritesDo(DurableWrite(a, 1)));
+  for (const Session* session : {&a, &b}) {
+    SCOPED_TRACE(session->port);
+    EXPECT_TRUE(SynchronizeCacheFails(*session)) << "B's cached write may be what was lost";
+    EXPECT_TRUE(SynchronizeCache(*session).good()) << "told once";
+  }
 }
 
 }  // namespace
