@@ -4,7 +4,8 @@
 // synchronized node has it there, and a SYNCHRONIZE CACHE or a write with FUA puts it on stable
 // storage on each of them before GOOD. Each command reaches every synchronized partner first
 // (as a plain SCSI command of the partner's session, which then reaches its storage alone), so
-// that GOOD covers every copy a client could read afterwards.
+// that GOOD covers every copy a client could read afterwards. A partner whose flush fails is
+// counted out as one that fails a write is, with its whole storage to be copied back to it.
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -18,6 +19,7 @@
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/mode_select.h"
 
@@ -31,6 +33,7 @@ constexpr char kWriteCacheItem[] = "write_cache";
 constexpr uint8_t kSynchronizeCache10 = 0x35;
 constexpr uint32_t kModeHeaderLength = 4;  // MODE SENSE(6), asked without block descriptors
 constexpr uint8_t kAscWriteError = 0x0C;
+constexpr uint8_t kAscLogicalUnitNotReady = 0x04;
 
 }  // namespace
 
@@ -46,17 +49,22 @@ uint32_t CHADevice::OnScsiOp_SynchronizeCache(CSscRequestTask* task) {
     for (CHAPartnerNode* partner : partners) {
       // A copy out of step is not the mirror's until it is synchronized again.
       if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) continue;
-      if (const uint32_t failed = partner->SendWaitedScsiCommand(cdb, {}, GetIScsiCmdSendTimeout());
-          failed != 0) {
-        // Not GOOD: the initiator asks again, by when the partner is flushed or out of step.
-        LogAlways("%s: The partner '%s' did not flush its cache (%u).", kSynchronizeCache,
-                  partner->Name(), failed);
-        SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, 0, 0);
+      const uint32_t failed = partner->SendWaitedScsiCommand(cdb, {}, GetIScsiCmdSendTimeout());
+      if (failed == 0) continue;
+      // Its copy may lack cached writes it acknowledged, which ones unknown, and it reports
+      // such a loss to its link session once: asked again, it flushes GOOD. So it cannot stay
+      // in step. One that answered is asked to stop, one that did not is decided about, as for
+      // a failed write, with every block marked for its return; the local flush then answers.
+      LogAlways("%s: The partner '%s' did not flush its cache (%u): it is counted out, to be "
+                "copied whole.",
+                kSynchronizeCache, partner->Name(), failed);
+      if (!SettleMissedWrite(partner, failed == os::kErrorIoDevice, WholeStorageOf(*partner))) {
+        SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
         return 0;
       }
     }
   }
-  return ExecuteOnStorage(task);
+  return ExecuteOnStorage(task, &SscRequestScsiOpSynchronizeCache_CompletedCallback);
 }
 
 void CHADevice::OnScsiOp_ModeSelect(CSscRequestTask* task) {

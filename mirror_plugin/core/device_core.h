@@ -181,6 +181,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void StopThreadsAndPartners();
 
  public:
+  // The whole storage of `partner` as ranges for SettleMissedWrite: for a partner that may have
+  // lost writes of any blocks.
+  static std::vector<WriteOrder::Range> WholeStorageOf(const CHAPartnerNode& partner);
 
   // The command executor of the copy offload: commands on this device through SscDispatch
   // (waiting for their completion), on other LUNs through the service (requests 33 to 35).
@@ -410,6 +413,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpRead_CompleteCallback(void* task);
   // The completion routine of any other command passed to the storage (context: the task).
   static void SscRequestScsiOpGeneric_CompletedCallback(void* task);
+  // The completion routine of a client's SYNCHRONIZE CACHE at the storage (context: the task):
+  // its GOOD waits for the word-lapse hold as a write's does (HandsGoodToWordLapseHold).
+  static void SscRequestScsiOpSynchronizeCache_CompletedCallback(void* task);
 
   // Partner reachability. The partner whose id is `id`, or null (taken under partner_lock as a
   // reader; a caller that keeps using it holds that lock).
@@ -488,7 +494,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_Read(CSscRequestTask* task);
   uint32_t OnScsiOp_Write(CSscRequestTask* task);
   // SYNCHRONIZE CACHE(10) and (16) of a client: every synchronized partner's storage flushed
-  // (waited for), then the local one; a partner's reaches the local storage alone.
+  // (waited for), then the local one; a partner's reaches the local storage alone. A partner
+  // whose flush fails is counted out with its whole storage marked, as one that fails a write.
   uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
   // MODE SELECT(6) and (10), finished on return: the device's write cache (WCE of the Caching
   // page, the one changeable parameter) switched on every synchronized partner, then here, and
@@ -1145,10 +1152,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void SscRequestScsiOpWrite_Finish(CSscRequestTask* task);
   void SscRequestScsiOpRead_Complete(CSscRequestTask* task);
   void SscRequestScsiOpGeneric_Completed(CSscRequestTask* task);
-  // Whether the GOOD of `task`, a client write's or UNMAP's, was handed to the word-lapse hold
-  // (word_lapse_hold.h), whose thread finishes the task once no partner counted out serves on
-  // its word from this node any more (answered not ready when the device closes first); the
-  // calling thread waits for none of it. False when nothing is held: the caller finishes it.
+  // Whether the GOOD of `task`, a client write's, UNMAP's or SYNCHRONIZE CACHE's, was handed to
+  // the word-lapse hold (word_lapse_hold.h), whose thread finishes the task once no partner
+  // counted out serves on its word from this node any more (answered not ready when the device
+  // closes first); the calling thread waits for none of it. False when nothing is held: the caller finishes it.
   bool HandsGoodToWordLapseHold(CSscRequestTask* task);
   // A partner missed the write of `blocks` at `first_block`: marks its bitmap and tells every
   // other synchronous partner but `skipped` that is not out of synchronisation. False when a
@@ -1306,9 +1313,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command, const VssPayloadRule& rule);
   // The tracker is set up or the storage keeps snapshots itself.
   bool KeepsVssSnapshots();
-  // Sends the command to the underlying storage as it came, to complete from there (997); 0
-  // with ABORTED COMMAND / LOGICAL UNIT NOT READY when there is no storage or it refuses.
-  uint32_t ExecuteOnStorage(CSscRequestTask* task);
+  // Sends the command to the underlying storage as it came, to complete from there by
+  // `completion` (997); 0 with ABORTED COMMAND / LOGICAL UNIT NOT READY when there is no storage
+  // or it refuses.
+  uint32_t ExecuteOnStorage(
+      CSscRequestTask* task,
+      ssc::CompletionRoutine completion = &SscRequestScsiOpGeneric_CompletedCallback);
   // The reservation engine's part of a session's start and end: 0 or 8.
   uint32_t RegisterReservationSession(const ssc::SessionInfo& session);
   void EndReservationSession(const ssc::SessionInfo& session);

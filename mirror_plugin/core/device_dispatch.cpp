@@ -266,11 +266,10 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
   return 0;
 }
 
-uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task) {
+uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task, ssc::CompletionRoutine completion) {
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   if (m_StorageDevice.interface() == nullptr ||
-      m_StorageDevice.ForwardSscCommand(command, &CHADevice::SscRequestScsiOpGeneric_CompletedCallback,
-                                        task) != 0) {
+      m_StorageDevice.ForwardSscCommand(command, completion, task) != 0) {
     // A node without storage (heartbeat, witness) or storage that refused the command.
     SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
     return 0;

@@ -8,11 +8,11 @@
 // thread never runs), and settles what it marked for it before it counts it in step. The
 // same holds for the partner's own word at its run's end when this node counts out the node
 // that synchronised it: that node passes on the others' writes, and got none of this one's.
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -55,10 +55,7 @@ void JoinAcrossGaps(std::vector<WriteOrder::Range>* ranges, size_t most) {
 std::vector<WriteOrder::Range> UnsentRanges(CHAPartnerNode& partner) {
   std::vector<WriteOrder::Range> ranges;
   if (partner.MarksLost()) {
-    const uint64_t sectors = partner.GetPartnerStorageSizeInSectors();
-    for (uint64_t first = 0; first < sectors; first += UINT32_MAX) {
-      ranges.push_back({first, static_cast<uint32_t>(std::min<uint64_t>(sectors - first, UINT32_MAX))});
-    }
+    ranges = CHADevice::WholeStorageOf(partner);
     if (!ranges.empty()) return ranges;
   }
   for (const p_SyncRegion& run : partner.SyncBitMap().MarkedRuns()) {

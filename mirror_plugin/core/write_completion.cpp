@@ -8,6 +8,8 @@
 // that partner) or stops (the client's command ends aborted); a partner that answered the write
 // with an error is asked to stop and has the range marked. The last part to come back finishes
 // the command, exactly once.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -312,6 +314,15 @@ bool CHADevice::TellPartnersOfMissedWrite(CHAPartnerNode* failed, CHAPartnerNode
     if (shutdown) return false;
   }
   return true;
+}
+
+std::vector<WriteOrder::Range> CHADevice::WholeStorageOf(const CHAPartnerNode& partner) {
+  std::vector<WriteOrder::Range> ranges;
+  const uint64_t sectors = partner.GetPartnerStorageSizeInSectors();
+  for (uint64_t first = 0; first < sectors; first += UINT32_MAX) {
+    ranges.push_back({first, static_cast<uint32_t>(std::min<uint64_t>(sectors - first, UINT32_MAX))});
+  }
+  return ranges;
 }
 
 bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
@@ -625,5 +636,10 @@ void CHADevice::SscRequestScsiOpGeneric_CompletedCallback(void* task) {
 }
 
 void CHADevice::SscRequestScsiOpGeneric_Completed(CSscRequestTask* task) { FinishTask(task); }
+
+void CHADevice::SscRequestScsiOpSynchronizeCache_CompletedCallback(void* task) {
+  auto* request_task = static_cast<CSscRequestTask*>(task);
+  if (!request_task->device()->HandsGoodToWordLapseHold(request_task)) FinishTask(request_task);
+}
 
 }  // namespace duplane

@@ -853,6 +853,63 @@ TEST_F(ManualClockWriteTest, APartnerSynchronizedByANodeCountedOutHereIsNotTaken
   }
 }
 
+// A partner in step whose SYNCHRONIZE CACHE fails may have lost cached writes it acknowledged,
+// which ones unknown, and it reports the loss to the link's session once: answered ABORTED
+// COMMAND, the client's retry found it flushed GOOD and the partner in step, its copy short of
+// the writes. It is asked to stop instead, with every block marked for its return, and the
+// client's flush is answered by the local one; the retry does not reach the partner. One that
+// refuses to stop serves on this node's word: the flush's GOOD waits until the word has lapsed.
+TEST_F(ManualClockWriteTest, APartnerWhoseCacheFlushFailsIsShutDownWithEveryBlockMarked) {
+  struct Case {
+    const char* what;
+    ssc::SenseCode sense;
+    ScriptedAnswer stop;  // its answer to the request to stop
+    bool held;
+  };
+  const Case cases[] = {
+      {"its storage lost cached writes", ssc::kSenseWriteError, Good(), false},
+      {"it has just stopped itself", {ssc::kSenseAbortedCommand, 0x04, 0x00}, Good(), false},
+      {"it refuses to stop", ssc::kSenseWriteError, CheckCondition(ssc::kSenseIllegalRequest, 0x20, 0),
+       true},
+  };
+  const std::vector<uint8_t> synchronize_cache = {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(NewDevice());
+    device_->resolve_failures = true;
+    device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
+    ScriptedPartner& partner = StartPartner();
+    partner.lun().AnswerControl(COMMAND_HA_HB_PING,
+                                AnswerWords({1, 1, HA_SYNC_STATUS_SYNCHRONIZED, 1, 1, 0, 0}, 28));
+    partner.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, c.stop);
+    CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
+    node->NoteWordGiven();
+    ASSERT_NO_FATAL_FAILURE(Admit());
+    partner.lun().Script(0x35, {CheckCondition(c.sense.key, c.sense.asc, c.sense.ascq)});
+    for (const bool retry : {false, true}) {
+      SCOPED_TRACE(retry ? "its retry" : "the flush");
+      PendingCommand flush(*device_, &client_, synchronize_cache, {});
+      // The retry comes once the word has lapsed.
+      if (c.held && !retry) {
+        ASSERT_TRUE(Eventually([&] {
+          return device_->word_lapse_hold_.HeldCount() == 1 || flush.completions() != 0;
+        }));
+        EXPECT_EQ(flush.completions(), 0) << "flushed GOOD while the partner may serve on its word";
+        clock_.SetMonotonicMilliseconds(node->WordLapsesAt());
+      }
+      ASSERT_TRUE(flush.Wait());
+      EXPECT_EQ(flush.status(), ssc::kScsiGood) << int(flush.key()) << "/" << int(flush.asc());
+      EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    }
+    EXPECT_EQ(partner.lun().Count(0x35), 1u);
+    EXPECT_GE(partner.lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u);
+    EXPECT_EQ(node->GetPartnerStorageSizeInSectors(), (1u << 20) / 512);
+    EXPECT_EQ(MarkedBlocks(node), CSyncStorageBitMap::BitsFor(node->GetPartnerStorageSizeInSectors(),
+                                                              CHAPartnerNode::SyncBlockSectors(512)));
+    EXPECT_TRUE(device_->get_is_node_active());
+  }
+}
+
 // A partner that goes leaves its last writes with this node, which passes them on to each
 // partner in step. A partner out of step (counted out here, or synchronised by any node) has
 // them marked instead: it may have left the mirror by its own decision while the gone node's
