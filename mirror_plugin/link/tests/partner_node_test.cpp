@@ -267,8 +267,13 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedForAndGatedSendersSendNothing) {
 TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRefusalsCounted) {
   Connect();
   LinkPacing pacing = CurrentLinkPacing();
-  pacing.version_retry_ms = 1000;
-  pacing.version_retry_max_ms = 8000;
+  // The pauses are short beside the link's probe and command time-outs, which run on the same
+  // clock: all the row moves it stays below one probe interval, so a probe in flight while the
+  // clock moves (the link's thread is late under load) is never timed out, the link stays valid
+  // and the partner's version is not forgotten behind the row's back.
+  constexpr uint32_t kLongestPauseMs = 80;
+  pacing.version_retry_ms = 10;
+  pacing.version_retry_max_ms = kLongestPauseMs;
   const ScopedLinkPacing paced(pacing);
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
@@ -282,19 +287,20 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
   partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({0, 0, 0}));
   node_->SetPartnerNodeVersion(0);
   const size_t asked = partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST);
-  // 60 s of a command every 10 ms: asked at 0, 1, 3, 7, 15, 23, ... 55 s.
+  // 600 ms of a command every millisecond: asked at 0, 10, 30, 70, 150, 230, ... 550 ms.
   NodeInformation info;
-  constexpr int kCommands = 6000;
+  constexpr int kCommands = 600;
+  static_assert(kCommands + kLongestPauseMs < kProbeMilliseconds);
   for (int i = 0; i < kCommands; ++i) {
     ASSERT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
-    clock_.Advance(10);
+    clock_.Advance(1);
   }
   EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST) - asked, 10u);
   EXPECT_EQ(refusal_lines(), 1u);
 
   // The partner answers again: the next ask, at the end of the longest pause, lets the command go.
   partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
-  clock_.Advance(8000);
+  clock_.Advance(kLongestPauseMs);
   EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 0u);
   EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
   // Its version lost again (all links gone), the first command asks at once, and its refusal's
