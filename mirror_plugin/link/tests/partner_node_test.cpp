@@ -148,10 +148,19 @@ class PartnerNodeTest : public ScriptedPartnerTest {
     }
     return {};
   }
+  // The service log from here on, caught for the row. It stays installed until the node is
+  // gone: the node's threads may be writing a line when the row's body ends, and a log of the
+  // body's own went before the node did (a probe's line then wrote into a logger gone).
+  testing::CaptureLogger& CaptureLog() {
+    logged_.emplace(&logger_);
+    return logger_;
+  }
   os::ManualClock clock_;
   os::ScopedClockOverride use_{clock_};
   RecordingDevice device_;
   CHAPartnerNode* node_ = nullptr;
+  testing::CaptureLogger logger_;
+  std::optional<testing::ScopedServiceLogger> logged_;
 };
 
 TEST_F(PartnerNodeTest, EachSenderCarriesTheVersionAndLengthItsPartnerTakes) {
@@ -275,8 +284,7 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
   pacing.version_retry_ms = 10;
   pacing.version_retry_max_ms = kLongestPauseMs;
   const ScopedLinkPacing paced(pacing);
-  testing::CaptureLogger logger;
-  testing::ScopedServiceLogger scoped(&logger);
+  testing::CaptureLogger& logger = CaptureLog();
   const auto refusal_lines = [&] {
     size_t count = 0;
     for (const std::string& line : logger.lines()) {
@@ -341,8 +349,7 @@ TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTh
   Connect();
   node_->SetPartnerNodeVersion(135);
   const testing::ScopedRefusalLimits limits(testing::ScopedRefusalLimits::WithLogInterval(60000));
-  testing::CaptureLogger logger;
-  testing::ScopedServiceLogger scoped(&logger);
+  testing::CaptureLogger& logger = CaptureLog();
   const std::string failed = "CHAPartnerNode::SendGetPartnerNodeInfoCommand: EXITing with failure, "
                              "SendCustomControlScsiCommand() failed, error code 0, scsi status = ";
   const auto lines_of = [&](const std::string& part) {
@@ -860,8 +867,7 @@ TEST_F(PartnerNodeTest, ALinkIsFreshOnlyWhileItsProbesAreAnsweredReady) {
 }
 
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
-  testing::CaptureLogger logger;
-  testing::ScopedServiceLogger scoped(&logger);
+  testing::CaptureLogger& logger = CaptureLog();
   Connect();
   node_->SetPartnerNodeVersion(135);
   Lv_Partner_Info added("iqn.2026-12.local.lumivane:third");
@@ -897,7 +903,7 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
  protected:
   void SetUp() override {
     PartnerNodeTest::SetUp();
-    scoped_.emplace(&logger_);
+    CaptureLog();
   }
   void TearDown() override {
     if (both_ != nullptr) both_->dereference();
@@ -929,8 +935,6 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
     return {all.begin() + std::min(from, all.size()), all.end()};
   }
 
-  testing::CaptureLogger logger_;
-  std::optional<testing::ScopedServiceLogger> scoped_;
   std::unique_ptr<initiator::testing::TcpRelay> portal_;
   RecordingDevice both_device_;
   CHAPartnerNode* both_ = nullptr;
