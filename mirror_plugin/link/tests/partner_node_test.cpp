@@ -148,19 +148,12 @@ class PartnerNodeTest : public ScriptedPartnerTest {
     }
     return {};
   }
-  // The service log from here on, caught for the row. It stays installed until the node is
-  // gone: the node's threads may be writing a line when the row's body ends, and a log of the
-  // body's own went before the node did (a probe's line then wrote into a logger gone).
-  testing::CaptureLogger& CaptureLog() {
-    logged_.emplace(&logger_);
-    return logger_;
-  }
   os::ManualClock clock_;
   os::ScopedClockOverride use_{clock_};
   RecordingDevice device_;
   CHAPartnerNode* node_ = nullptr;
-  testing::CaptureLogger logger_;
-  std::optional<testing::ScopedServiceLogger> logged_;
+  // The service log caught for a row, installed until the node is gone.
+  testing::FixtureLogger log_;
 };
 
 TEST_F(PartnerNodeTest, EachSenderCarriesTheVersionAndLengthItsPartnerTakes) {
@@ -284,7 +277,7 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
   pacing.version_retry_ms = 10;
   pacing.version_retry_max_ms = kLongestPauseMs;
   const ScopedLinkPacing paced(pacing);
-  testing::CaptureLogger& logger = CaptureLog();
+  testing::CaptureLogger& logger = log_.Install();
   const auto refusal_lines = [&] {
     size_t count = 0;
     for (const std::string& line : logger.lines()) {
@@ -349,7 +342,7 @@ TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTh
   Connect();
   node_->SetPartnerNodeVersion(135);
   const testing::ScopedRefusalLimits limits(testing::ScopedRefusalLimits::WithLogInterval(60000));
-  testing::CaptureLogger& logger = CaptureLog();
+  testing::CaptureLogger& logger = log_.Install();
   const std::string failed = "CHAPartnerNode::SendGetPartnerNodeInfoCommand: EXITing with failure, "
                              "SendCustomControlScsiCommand() failed, error code 0, scsi status = ";
   const auto lines_of = [&](const std::string& part) {
@@ -867,7 +860,7 @@ TEST_F(PartnerNodeTest, ALinkIsFreshOnlyWhileItsProbesAreAnsweredReady) {
 }
 
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
-  testing::CaptureLogger& logger = CaptureLog();
+  testing::CaptureLogger& logger = log_.Install();
   Connect();
   node_->SetPartnerNodeVersion(135);
   Lv_Partner_Info added("iqn.2026-12.local.lumivane:third");
@@ -903,7 +896,7 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
  protected:
   void SetUp() override {
     PartnerNodeTest::SetUp();
-    CaptureLog();
+    log_.Install();
   }
   void TearDown() override {
     if (both_ != nullptr) both_->dereference();
@@ -931,7 +924,7 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
   }
   // The messages of the plug-in's own category from `from` on.
   std::vector<std::string> Lines(size_t from) {
-    const std::vector<std::string> all = logger_.Messages();
+    const std::vector<std::string> all = log_.logger().Messages();
     return {all.begin() + std::min(from, all.size()), all.end()};
   }
 
@@ -1029,7 +1022,7 @@ TEST_F(PartnerSenderLinesTest, EachAttemptIsLoggedByVersionAndChannel) {
     partner_.lun().ScriptControl(row.scripted_code, row.answers);
     const size_t arrived = partner_.lun().ControlCount(row.scripted_code);
     const size_t shutdowns = partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY);
-    const size_t from = logger_.Messages().size();
+    const size_t from = log_.logger().Messages().size();
     EXPECT_EQ(row.send(node), row.expected);
     // Every scripted answer was taken: one attempt per channel kind, no more.
     EXPECT_EQ(partner_.lun().ControlCount(row.scripted_code), arrived + row.answers.size());
@@ -1064,19 +1057,19 @@ TEST_F(PartnerSenderLinesTest, ChapReachesTheHeartbeatChannelsOnlyAfterTheSyncCh
   chap.ChapAuthType = 1;
   std::strcpy(chap.szChapLogin, "fresh-user");
   std::strcpy(chap.szChapPassword, "fresh-secret-77");
-  size_t from = logger_.Messages().size();
+  size_t from = log_.logger().Messages().size();
   ASSERT_EQ(both_->SetCHAPAuthParamsForAllChannels(&chap), 0u);
   EXPECT_EQ(count(from, kTaken), 2u);  // the synchronisation channel and the heartbeat one
   EXPECT_EQ(count(from, "fresh-secret-77"), 0u);
 
   // The synchronisation channel refuses what it is given: the heartbeat channel is not asked.
-  from = logger_.Messages().size();
+  from = log_.logger().Messages().size();
   EXPECT_EQ(both_->SetCHAPAuthParamsForAllChannels(nullptr), 87u);
   EXPECT_EQ(count(from, "CHAPartnerISCSIChannel::SetCHAPAuthParams: "), 1u);
 
   // A node not initialised has no channels to give anything to.
   CHAPartnerNode* idle = new CHAPartnerNode;
-  from = logger_.Messages().size();
+  from = log_.logger().Messages().size();
   EXPECT_EQ(idle->SetCHAPAuthParamsForAllChannels(&chap), 575u);
   EXPECT_EQ(count(from, "CHAPartnerNode::SetCHAPAuthParamsForAllChannels: EXITing with failure(failed), "
                         "partner node is not initialized!"),
