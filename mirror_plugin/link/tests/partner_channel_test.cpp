@@ -234,6 +234,8 @@ class PartnerChannelTest : public ScriptedPartnerTest {
   os::ManualClock clock_;
   os::ScopedClockOverride use_{clock_};
   RecordingNode node_;
+  // The service log caught for a row, installed until the channels are gone.
+  testing::FixtureLogger log_;
   CHAPartnerISCSIChannelManager manager_;
 };
 
@@ -312,8 +314,7 @@ TEST_F(PartnerChannelTest, ARefusedLoginIsToldOnceAndRetriedEveryFiveSeconds) {
   secured.RequireChap(kChapUser, kChapSecret);
   std::string error;
   ASSERT_TRUE(secured.Start(&error, "127.0.0.1", 0)) << error;
-  duplane::testing::CaptureLogger logger;
-  duplane::testing::ScopedServiceLogger scoped(&logger);
+  duplane::testing::CaptureLogger& logger = log_.Install();
   CHAPAuthParams wrong = Chap(kChapOneWay);
   Put(wrong.szChapPassword, "not-the-secret-1");
   Add(secured.port(), 0, "", wrong);

@@ -152,6 +152,8 @@ class PartnerNodeTest : public ScriptedPartnerTest {
   os::ScopedClockOverride use_{clock_};
   RecordingDevice device_;
   CHAPartnerNode* node_ = nullptr;
+  // The service log caught for a row, installed until the node is gone.
+  testing::FixtureLogger log_;
 };
 
 TEST_F(PartnerNodeTest, EachSenderCarriesTheVersionAndLengthItsPartnerTakes) {
@@ -267,11 +269,15 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedForAndGatedSendersSendNothing) {
 TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRefusalsCounted) {
   Connect();
   LinkPacing pacing = CurrentLinkPacing();
-  pacing.version_retry_ms = 1000;
-  pacing.version_retry_max_ms = 8000;
+  // The pauses are short beside the link's probe and command time-outs, which run on the same
+  // clock: all the row moves it stays below one probe interval, so a probe in flight while the
+  // clock moves (the link's thread is late under load) is never timed out, the link stays valid
+  // and the partner's version is not forgotten behind the row's back.
+  constexpr uint32_t kLongestPauseMs = 80;
+  pacing.version_retry_ms = 10;
+  pacing.version_retry_max_ms = kLongestPauseMs;
   const ScopedLinkPacing paced(pacing);
-  testing::CaptureLogger logger;
-  testing::ScopedServiceLogger scoped(&logger);
+  testing::CaptureLogger& logger = log_.Install();
   const auto refusal_lines = [&] {
     size_t count = 0;
     for (const std::string& line : logger.lines()) {
@@ -282,19 +288,20 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
   partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({0, 0, 0}));
   node_->SetPartnerNodeVersion(0);
   const size_t asked = partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST);
-  // 60 s of a command every 10 ms: asked at 0, 1, 3, 7, 15, 23, ... 55 s.
+  // 600 ms of a command every millisecond: asked at 0, 10, 30, 70, 150, 230, ... 550 ms.
   NodeInformation info;
-  constexpr int kCommands = 6000;
+  constexpr int kCommands = 600;
+  static_assert(kCommands + kLongestPauseMs < kProbeMilliseconds);
   for (int i = 0; i < kCommands; ++i) {
     ASSERT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
-    clock_.Advance(10);
+    clock_.Advance(1);
   }
   EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST) - asked, 10u);
   EXPECT_EQ(refusal_lines(), 1u);
 
   // The partner answers again: the next ask, at the end of the longest pause, lets the command go.
   partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
-  clock_.Advance(8000);
+  clock_.Advance(kLongestPauseMs);
   EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 0u);
   EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
   // Its version lost again (all links gone), the first command asks at once, and its refusal's
@@ -335,8 +342,7 @@ TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTh
   Connect();
   node_->SetPartnerNodeVersion(135);
   const testing::ScopedRefusalLimits limits(testing::ScopedRefusalLimits::WithLogInterval(60000));
-  testing::CaptureLogger logger;
-  testing::ScopedServiceLogger scoped(&logger);
+  testing::CaptureLogger& logger = log_.Install();
   const std::string failed = "CHAPartnerNode::SendGetPartnerNodeInfoCommand: EXITing with failure, "
                              "SendCustomControlScsiCommand() failed, error code 0, scsi status = ";
   const auto lines_of = [&](const std::string& part) {
@@ -854,8 +860,7 @@ TEST_F(PartnerNodeTest, ALinkIsFreshOnlyWhileItsProbesAreAnsweredReady) {
 }
 
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
-  testing::CaptureLogger logger;
-  testing::ScopedServiceLogger scoped(&logger);
+  testing::CaptureLogger& logger = log_.Install();
   Connect();
   node_->SetPartnerNodeVersion(135);
   Lv_Partner_Info added("iqn.2026-12.local.lumivane:third");
@@ -891,7 +896,7 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
  protected:
   void SetUp() override {
     PartnerNodeTest::SetUp();
-    scoped_.emplace(&logger_);
+    log_.Install();
   }
   void TearDown() override {
     if (both_ != nullptr) both_->dereference();
@@ -919,12 +924,10 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
   }
   // The messages of the plug-in's own category from `from` on.
   std::vector<std::string> Lines(size_t from) {
-    const std::vector<std::string> all = logger_.Messages();
+    const std::vector<std::string> all = log_.logger().Messages();
     return {all.begin() + std::min(from, all.size()), all.end()};
   }
 
-  testing::CaptureLogger logger_;
-  std::optional<testing::ScopedServiceLogger> scoped_;
   std::unique_ptr<initiator::testing::TcpRelay> portal_;
   RecordingDevice both_device_;
   CHAPartnerNode* both_ = nullptr;
@@ -1019,7 +1022,7 @@ TEST_F(PartnerSenderLinesTest, EachAttemptIsLoggedByVersionAndChannel) {
     partner_.lun().ScriptControl(row.scripted_code, row.answers);
     const size_t arrived = partner_.lun().ControlCount(row.scripted_code);
     const size_t shutdowns = partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY);
-    const size_t from = logger_.Messages().size();
+    const size_t from = log_.logger().Messages().size();
     EXPECT_EQ(row.send(node), row.expected);
     // Every scripted answer was taken: one attempt per channel kind, no more.
     EXPECT_EQ(partner_.lun().ControlCount(row.scripted_code), arrived + row.answers.size());
@@ -1054,19 +1057,19 @@ TEST_F(PartnerSenderLinesTest, ChapReachesTheHeartbeatChannelsOnlyAfterTheSyncCh
   chap.ChapAuthType = 1;
   std::strcpy(chap.szChapLogin, "fresh-user");
   std::strcpy(chap.szChapPassword, "fresh-secret-77");
-  size_t from = logger_.Messages().size();
+  size_t from = log_.logger().Messages().size();
   ASSERT_EQ(both_->SetCHAPAuthParamsForAllChannels(&chap), 0u);
   EXPECT_EQ(count(from, kTaken), 2u);  // the synchronisation channel and the heartbeat one
   EXPECT_EQ(count(from, "fresh-secret-77"), 0u);
 
   // The synchronisation channel refuses what it is given: the heartbeat channel is not asked.
-  from = logger_.Messages().size();
+  from = log_.logger().Messages().size();
   EXPECT_EQ(both_->SetCHAPAuthParamsForAllChannels(nullptr), 87u);
   EXPECT_EQ(count(from, "CHAPartnerISCSIChannel::SetCHAPAuthParams: "), 1u);
 
   // A node not initialised has no channels to give anything to.
   CHAPartnerNode* idle = new CHAPartnerNode;
-  from = logger_.Messages().size();
+  from = log_.logger().Messages().size();
   EXPECT_EQ(idle->SetCHAPAuthParamsForAllChannels(&chap), 575u);
   EXPECT_EQ(count(from, "CHAPartnerNode::SetCHAPAuthParamsForAllChannels: EXITing with failure(failed), "
                         "partner node is not initialized!"),

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,22 @@ class ScopedServiceLogger {
 
  private:
   ssc::LoggerObject* previous_;
+};
+
+// A capture logger a fixture owns, installed by a row from Install() until the fixture goes,
+// after its TearDown stopped the threads that may be writing a line then. A row's own logger
+// went at the end of its body while those threads ran on, and a line begun before went into it.
+class FixtureLogger {
+ public:
+  CaptureLogger& Install() {
+    installed_.emplace(&logger_);
+    return logger_;
+  }
+  CaptureLogger& logger() { return logger_; }
+
+ private:
+  CaptureLogger logger_;
+  std::optional<ScopedServiceLogger> installed_;
 };
 
 }  // namespace duplane::testing
