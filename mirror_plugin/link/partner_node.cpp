@@ -255,6 +255,8 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   } else if (status == 2) {
     given_up_ = false;
   }
+  // In step again, it is so by another's run or word: this node passes nothing on for it.
+  if (status != 1) synchronised_here_ms_ = 0;
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
            status, before, name_);
@@ -267,6 +269,13 @@ uint32_t CHAPartnerNode::GetSyncStatus() const {
   const uint32_t status = sync_status_.load();
   LogDetail("%s: EXITing with success (SyncStatus = %u)", "CHAPartnerNode::GetSyncStatus", status);
   return status;
+}
+
+void CHAPartnerNode::NoteRestoringAfterRunHere() {
+  uint64_t ended = synchronised_here_ms_.load();
+  while (ended != 0 && sync_status_.load() == 1 &&
+         !synchronised_here_ms_.compare_exchange_weak(ended, os::MonotonicMilliseconds())) {
+  }
 }
 
 bool CHAPartnerNode::SynchronisedHereWithin(uint64_t milliseconds) const {

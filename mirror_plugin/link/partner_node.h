@@ -113,8 +113,14 @@ class CHAPartnerNode final : public HANotificationSink {
   void SetSyncStatus(uint32_t status);
   uint32_t GetSyncStatus() const;
   // Whether this node's own run brought the partner in step at most `milliseconds` ago
-  // (monotonic), and it is in step still.
+  // (monotonic), or the partner reported its restore after that run that long ago, and it is
+  // in step still.
   bool SynchronisedHereWithin(uint64_t milliseconds) const;
+  // The partner this node's run brought in step restores (it asks, just before it serves,
+  // whether this node counts it in step still, and then reports its restore): the others learn
+  // that it serves only from its notices after that (or from none), so the time this node
+  // passes their writes on counts from now. Nothing for a partner in step otherwise.
+  void NoteRestoringAfterRunHere();
 
   // Whether this node has heard from the partner that it is still in the mirror within the
   // loss detection time (the partner-command time-out, after which a partner that went silent
@@ -615,7 +621,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
   std::atomic<bool> leave_awaited_{false};  // AwaitsLeave
   std::atomic<bool> marks_lost_{false};  // MarksLost
-  std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
+  std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended; 0: none since in step
   std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet
   std::atomic<uint64_t> silence_ended_ms_{0};  // monotonic, the end of its last silence past loss_ms_
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step

@@ -1025,6 +1025,13 @@ class JustInStepTest : public MirroredWriteTest {
     return Dispatch(*device_, &sender_, ReceivedWriteCdb(), std::vector<uint8_t>(512, fill));
   }
   ScriptedPartner& third() { return *partners_.back(); }
+  // The partner command `code` (version 1) of `sender`, with room for an answer of `length`.
+  Completed FromPartner(const CHAPartnerNode& sender, uint8_t code, uint32_t length) {
+    TestSession session(sender.Name());
+    std::vector<uint8_t> cdb(16, 0);
+    EncodePartnerControlCdb({code, 1, 0}, cdb.data());
+    return Dispatch(*device_, &session, cdb, {}, length);
+  }
 
   os::ManualClock clock_;
   os::ScopedClockOverride use_{clock_};
@@ -1049,6 +1056,55 @@ TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnForTwoSendTimeOutsAfterTheRun) 
   EXPECT_EQ(Dispatch(*device_, &sender_, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
   EXPECT_EQ(WriteTypes(third()).size(), 2u);
   EXPECT_EQ(ArrivedUnmaps(third()).size(), 1u);
+}
+
+// The partner serves only from its restore, which may come long after the run: from its last
+// question whether it is in step (asked just before it serves) and from its restore notice, the
+// writes another node still sends here alone (it has not heard of the restore yet) are passed on
+// for two send time-outs again.
+TEST_F(JustInStepTest, TheRestoreAfterTheRunPassesWritesOnForTwoSendTimeOutsFromItsMessages) {
+  struct Row {
+    const char* message;
+    uint8_t code;
+    uint32_t answer_length;
+  };
+  const Row rows[] = {
+      {"its question whether it is in step", COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+       kSyncStatusRecordSizeV1},
+      {"its restore notice", COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 0},
+  };
+  CHAPartnerNode* node = BroughtInStep();
+  ASSERT_FALSE(HasFailure());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    clock_.Advance(2'000ull * kSendTimeoutSeconds + 1);  // the restore section and imports took long
+    const size_t before = WriteTypes(third()).size();
+    EXPECT_EQ(Received(0x41).scsi_status, ssc::kScsiGood);
+    EXPECT_EQ(WriteTypes(third()).size(), before);
+
+    EXPECT_EQ(FromPartner(*node, row.code, row.answer_length).scsi_status, ssc::kScsiGood);
+    EXPECT_EQ(Received(0x42).scsi_status, ssc::kScsiGood);
+    EXPECT_EQ(WriteTypes(third()).size(), before + 1)
+        << "a write the restored partner missed was answered GOOD while it served";
+    clock_.Advance(2'000ull * kSendTimeoutSeconds);  // the window's last moment
+    EXPECT_EQ(Received(0x43).scsi_status, ssc::kScsiGood);
+    EXPECT_EQ(WriteTypes(third()).size(), before + 2);
+    clock_.Advance(1);
+    EXPECT_EQ(Received(0x44).scsi_status, ssc::kScsiGood);
+    EXPECT_EQ(WriteTypes(third()).size(), before + 2);
+  }
+}
+
+// In step since by another node's run (or word), the partner's restore is that node's to cover.
+TEST_F(JustInStepTest, ARestoreNoticeOfAPartnerInStepByAnotherRunPassesNothingOn) {
+  CHAPartnerNode* node = BroughtInStep();
+  ASSERT_FALSE(HasFailure());
+  node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
+  node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  EXPECT_EQ(FromPartner(*node, COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 0).scsi_status,
+            ssc::kScsiGood);
+  EXPECT_EQ(Received(0x41).scsi_status, ssc::kScsiGood);
+  EXPECT_TRUE(WriteTypes(third()).empty());
 }
 
 TEST_F(JustInStepTest, APassOnThePartnerFailsInTheWindowCountsItOutWithTheRangeMarked) {
