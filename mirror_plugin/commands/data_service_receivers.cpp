@@ -148,9 +148,10 @@ bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
     bool pass_on = false;
     switch (state) {
       case HA_SYNC_STATUS_SYNCHRONIZED:
-        // Just brought in step here, the partner may still count as being synchronised at the
-        // client's node, which then left it out; an UNMAP that reaches it twice unmaps twice.
-        pass_on = partner->SynchronisedHereWithin(2'000ull * GetIScsiCmdSendTimeout());
+        // Brought in step here and not yet restored (or just so), the partner may still count
+        // as being synchronised at the client's node, which then left it out; an UNMAP that
+        // reaches it twice unmaps twice.
+        pass_on = partner->TakesOthersWritesFromHere(2'000ull * GetIScsiCmdSendTimeout());
         break;
       case HA_SYNC_STATUS_SYNCHRONIZING:
         if (!partner->GetIsSynchronizingByCurrent()) break;

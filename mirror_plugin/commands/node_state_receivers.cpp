@@ -245,10 +245,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RestoreNotify(ssc::LUMIVANE_SCSI_COMM
   // step, it served blocks that differ from this node's.
   if (CountsOutWordOfInStepPastOwnWrites(requester)) return kPartnerResultSuccess;
   requester->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
-  // Brought in step by this node's run, it serves from its restore on, which may come long
-  // after the run (the restore section, the imports): a partner that has not heard of it yet
-  // marks its writes for it and sends them here alone, so they are passed on from now.
-  requester->NoteRestoringAfterRunHere();
+  // Brought in step by this node's run, it tells this node last: the others have heard of its
+  // restore (or were decided about), and what they sent here alone before lands within the
+  // window from now.
+  requester->NoteRestoreNoticeAfterRunHere();
   if (failover_type_.load() == 1) ResetNodeMajorityOwnership(nullptr);
   CountingCriticalSectionGuard node_state(&m_ShutdownRestoreLock);
   if (get_is_node_active()) requester->EnableFastSync();

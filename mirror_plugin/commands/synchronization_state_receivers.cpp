@@ -51,9 +51,6 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressReque
   // (CHADevice::AskOverduePartners): noted before the status is read, so that a count-out after
   // the reading, which reads the words given once it has changed the status, finds it.
   requester->NoteWordGiven();
-  // Brought in step by this node's run, it asks so just before it serves (and whenever its word
-  // from here is overdue): the others' writes it misses are passed on from now.
-  requester->NoteRestoringAfterRunHere();
   PutSyncStatus(receiver::Data(*command), version,
                 {SynchronizerViewOf(requester), requester->GetSyncPercent(),
                  requester->GetSyncType(), requester->GetSyncElapsedTimeInSec(),

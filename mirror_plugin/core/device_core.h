@@ -756,12 +756,20 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // replication), 1605 on any other node type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
   // The restore's part under its sections and the shutdown lock; the partners that did not take
-  // the restore notice go to `not_told`, to be decided about once the locks are left.
-  // A writer of the partner list that comes while the restore waits for its section goes first
-  // (the caller holding the list, or a synchronizer given, it waits behind the restore).
-  uint32_t RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
+  // the restore notice go to `not_told`, to be decided about once the locks are left. The
+  // synchronizer is told last, and there only once every other partner took the notice: until
+  // then it passes on what they send it alone (CHAPartnerNode::TakesOthersWritesFromHere);
+  // `synchronizer_held_back` says that it was not. A writer of the partner list that comes while the
+  // restore waits for its section goes first (the caller holding the list, or a synchronizer
+  // given, it waits behind the restore).
+  uint32_t RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told,
+                                bool* synchronizer_held_back);
   // Its part once the restore section is held (and the partner list with it).
-  uint32_t RestoreInSection(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
+  uint32_t RestoreInSection(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told,
+                            bool* synchronizer_held_back);
+  // The synchronizer's restore notice held back while others were decided about: sent now, under
+  // the shutdown lock, unless this node left the mirror meanwhile; a failed one is decided about.
+  void TellSynchronizerOfRestoreAfterDecisions(CHAPartnerNode* synchronizer);
   // Waits, before the restore takes its sections, for each synchronous partner whose
   // synchronisation link reaches it while the partner's answer back is still to come (a link
   // still being logged in, as right after a node's creation or start): until the link is valid

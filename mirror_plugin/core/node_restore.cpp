@@ -279,7 +279,9 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
   if (!AwaitSyncLinksBeingLoggedIn(synchronizer)) return os::kErrorFunctionFailed;
   std::vector<CHAPartnerNode*> not_told;
-  if (const uint32_t restored = RestoreUnderSections(synchronizer, &not_told); restored != os::kErrorSuccess) {
+  bool synchronizer_held_back = false;
+  if (const uint32_t restored = RestoreUnderSections(synchronizer, &not_told, &synchronizer_held_back);
+      restored != os::kErrorSuccess) {
     return restored;
   }
   // A partner that missed the notice is decided about only now: the decision takes the failover
@@ -294,8 +296,21 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
       }
     }
   }
+  // Held in the list by the caller.
+  if (synchronizer_held_back) TellSynchronizerOfRestoreAfterDecisions(synchronizer);
   MountSnapshotsOnceAllInStep();
   return os::kErrorSuccess;
+}
+
+void CHADevice::TellSynchronizerOfRestoreAfterDecisions(CHAPartnerNode* synchronizer) {
+  bool failed = false;
+  {
+    CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
+    // A decision took this node out of the mirror: its shutdown told the synchronizer so.
+    if (!get_is_node_active()) return;
+    failed = synchronizer->SendRestoreNotifyCommand() != os::kErrorSuccess;
+  }
+  if (failed) SolvePartnerCmdSendFailure(synchronizer, nullptr);
 }
 
 bool CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
@@ -339,7 +354,9 @@ bool CHADevice::AwaitSyncLinksBeingLoggedIn(CHAPartnerNode* synchronizer) {
   }
 }
 
-uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told) {
+uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer,
+                                         std::vector<CHAPartnerNode*>* not_told,
+                                         bool* synchronizer_held_back) {
   CountingCriticalSectionGuard restoring(&m_RestoreLock);
   const uint64_t deadline = os::MonotonicMilliseconds() + kRestoreSectionLimitMs;
   bool gave_way = false;
@@ -364,7 +381,9 @@ uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vect
           gave_way = may_give_way && partner_lock.writer_wanted();
           return gave_way || os::MonotonicMilliseconds() >= deadline;
         });
-    if (restore_section.entered()) return RestoreInSection(synchronizer, not_told);
+    if (restore_section.entered()) {
+      return RestoreInSection(synchronizer, not_told, synchronizer_held_back);
+    }
     if (!gave_way) break;
     LogAlways("%s: The partner list is being changed: the restore lets it go first and then tries "
               "its section again.",
@@ -376,13 +395,28 @@ uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vect
   return os::kErrorFunctionFailed;
 }
 
-uint32_t CHADevice::RestoreInSection(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told) {
+uint32_t CHADevice::RestoreInSection(CHAPartnerNode* synchronizer,
+                                     std::vector<CHAPartnerNode*>* not_told,
+                                     bool* synchronizer_held_back) {
   CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
   if (const uint32_t activated = TakeOverAndActivate(synchronizer); activated != 0) {
     return activated;
   }
+  // A partner that did not hear that the synchronisation ended still counts this node as being
+  // synchronized: it sends its writes to the synchronizer alone, which passes them on here until
+  // this node's notice to it. So the synchronizer hears last, once every other partner has taken
+  // the notice, or, when one has not, once that one is decided about: told before, it stopped
+  // passing on while the other still left this node out, and this node, serving, missed writes
+  // their clients were told GOOD of.
   for (CHAPartnerNode* partner : m_PartnerNodes) {
-    if (partner->SendRestoreNotifyCommand() != os::kErrorSuccess) not_told->push_back(partner);
+    if (partner != synchronizer && partner->SendRestoreNotifyCommand() != os::kErrorSuccess) {
+      not_told->push_back(partner);
+    }
+  }
+  if (synchronizer == nullptr) return os::kErrorSuccess;
+  *synchronizer_held_back = !not_told->empty();
+  if (!*synchronizer_held_back && synchronizer->SendRestoreNotifyCommand() != os::kErrorSuccess) {
+    not_told->push_back(synchronizer);
   }
   return os::kErrorSuccess;
 }

@@ -145,7 +145,7 @@ bool CHADevice::FinishesPassOnHere(const ssc::LUMIVANE_SCSI_COMMAND& command, ui
     if (!here) break;
     if (partner == sender) continue;
     here = partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED &&
-           !partner->SynchronisedHereWithin(2'000ull * GetIScsiCmdSendTimeout());
+           !partner->TakesOthersWritesFromHere(2'000ull * GetIScsiCmdSendTimeout());
   }
   if (here && sender != nullptr) {
     MarkForOutOfStepSender(sender, sender->GetSyncStatus(), {{first_block, blocks}});

@@ -537,12 +537,12 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
     bool pass_on = false;
     switch (status) {
       case HA_SYNC_STATUS_SYNCHRONIZED:
-        // Just brought in step by this node, the partner may still count as being
-        // synchronised on the writing node, which then sent the write to this node alone (one
-        // in flight when the run ended, or sent before that node heard). A second copy of a
+        // Brought in step by this node and not yet restored (or just so), the partner may still
+        // count as being synchronised on the writing node, which then sent the write to this
+        // node alone (it had not heard of the run's end, or of the restore). A second copy of a
         // write the partner has is harmless: the same data, ordered by the same stamp. Only the
         // synchroniser passes on, so two nodes never wait for each other's passing on.
-        pass_on = partner->SynchronisedHereWithin(2'000ull * GetIScsiCmdSendTimeout());
+        pass_on = partner->TakesOthersWritesFromHere(2'000ull * GetIScsiCmdSendTimeout());
         break;
       case HA_SYNC_STATUS_SYNCHRONIZING:
         if (!partner->GetIsSynchronizingByCurrent()) break;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -256,7 +257,7 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
     given_up_ = false;
   }
   // In step again, it is so by another's run or word: this node passes nothing on for it.
-  if (status != 1) synchronised_here_ms_ = 0;
+  if (status != 1) restore_noticed_ms_ = kNoRunHere;
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
            status, before, name_);
@@ -271,16 +272,18 @@ uint32_t CHAPartnerNode::GetSyncStatus() const {
   return status;
 }
 
-void CHAPartnerNode::NoteRestoringAfterRunHere() {
-  uint64_t ended = synchronised_here_ms_.load();
-  while (ended != 0 && sync_status_.load() == 1 &&
-         !synchronised_here_ms_.compare_exchange_weak(ended, os::MonotonicMilliseconds())) {
+void CHAPartnerNode::NoteRestoreNoticeAfterRunHere() {
+  uint64_t noticed = restore_noticed_ms_.load();
+  while (noticed != kNoRunHere && sync_status_.load() == 1 &&
+         !restore_noticed_ms_.compare_exchange_weak(
+             noticed, std::max<uint64_t>(os::MonotonicMilliseconds(), 1))) {
   }
 }
 
-bool CHAPartnerNode::SynchronisedHereWithin(uint64_t milliseconds) const {
-  return sync_status_.load() == 1 &&
-         os::MonotonicMilliseconds() - synchronised_here_ms_.load() <= milliseconds;
+bool CHAPartnerNode::TakesOthersWritesFromHere(uint64_t milliseconds) const {
+  const uint64_t noticed = restore_noticed_ms_.load();
+  if (sync_status_.load() != 1 || noticed == kNoRunHere) return false;
+  return noticed == kRestoreAwaited || os::MonotonicMilliseconds() - noticed <= milliseconds;
 }
 
 bool CHAPartnerNode::GetIsClientWriteRetransmissionAllowed() const {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -112,15 +113,15 @@ class CHAPartnerNode final : public HANotificationSink {
   // never synchronized (1 is kept as 3, without an event).
   void SetSyncStatus(uint32_t status);
   uint32_t GetSyncStatus() const;
-  // Whether this node's own run brought the partner in step at most `milliseconds` ago
-  // (monotonic), or the partner reported its restore after that run that long ago, and it is
-  // in step still.
-  bool SynchronisedHereWithin(uint64_t milliseconds) const;
-  // The partner this node's run brought in step restores (it asks, just before it serves,
-  // whether this node counts it in step still, and then reports its restore): the others learn
-  // that it serves only from its notices after that (or from none), so the time this node
-  // passes their writes on counts from now. Nothing for a partner in step otherwise.
-  void NoteRestoringAfterRunHere();
+  // Whether this node's own run brought the partner in step and the partner, still in step, has
+  // not reported its restore since, or did so at most `milliseconds` ago (monotonic): the other
+  // nodes may not have heard that it is in step and send their writes to this node alone.
+  bool TakesOthersWritesFromHere(uint64_t milliseconds) const;
+  // The partner this node's run brought in step reports its restore. It tells this node last,
+  // once every other partner has taken its notice or been decided about: from then on the
+  // others send it their writes themselves, and what they sent here alone before lands within
+  // the window the callers give. Nothing for a partner in step otherwise.
+  void NoteRestoreNoticeAfterRunHere();
 
   // Whether this node has heard from the partner that it is still in the mirror within the
   // loss detection time (the partner-command time-out, after which a partner that went silent
@@ -621,7 +622,11 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
   std::atomic<bool> leave_awaited_{false};  // AwaitsLeave
   std::atomic<bool> marks_lost_{false};  // MarksLost
-  std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended; 0: none since in step
+  // When the partner reported its restore after this node's run brought it in step (monotonic
+  // ms, at least 1): kNoRunHere while no run of this node did since it was last in step
+  // otherwise, kRestoreAwaited from the run's end to the notice.
+  static constexpr uint64_t kNoRunHere = 0, kRestoreAwaited = std::numeric_limits<uint64_t>::max();
+  std::atomic<uint64_t> restore_noticed_ms_{kNoRunHere};
   std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet
   std::atomic<uint64_t> silence_ended_ms_{0};  // monotonic, the end of its last silence past loss_ms_
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -116,14 +117,17 @@ class DispatchDevice : private DispatchRecords, public CHADevice {
     return true;
   }
   ResLunReservationState reservations() { return reservation_engine_->state(); }
-  // With `resolve_failures` the device's own resolution runs after the failure is recorded.
+  // With `resolve_failures` the device's own resolution runs after the failure is recorded,
+  // and `deciding` (when set) before it.
   void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* shutdown) override {
     {
       std::lock_guard hold(records_lock_);
       failures_.push_back(partner->GetPriority());
     }
+    if (deciding) deciding(partner);
     if (resolve_failures) CHADevice::SolvePartnerCmdSendFailure(partner, shutdown);
   }
+  std::function<void(CHAPartnerNode*)> deciding;
   // The node's priority and failover configuration, which a header would give.
   void SetRole(uint32_t priority, uint32_t failover_type) {
     set_priority(priority);

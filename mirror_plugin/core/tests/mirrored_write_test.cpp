@@ -983,9 +983,10 @@ TEST_F(MirroredWriteTest, AWriteOlderThanItsPlaceAtThePartnersIsNotSentAgain) {
   EXPECT_EQ(MarkedBlocks(node), 1u);
 }
 
-// The window right after this node's run brought a partner in step: the other nodes may not know
-// yet and send their writes to this node alone, so for two send time-outs it passes on the
-// client writes and UNMAPs it gets from them, and not after. A pass-on the partner fails in that
+// The window after this node's run brought a partner in step: the other nodes may not know yet
+// and send their writes to this node alone, so until the partner's restore notice and for two
+// send time-outs after it this node passes on the client writes and UNMAPs it gets from them,
+// and not after. A pass-on the partner fails in that
 // window leaves it counted out with the range marked: counted in step, it would have served the
 // old data.
 class JustInStepTest : public MirroredWriteTest {
@@ -1038,8 +1039,13 @@ class JustInStepTest : public MirroredWriteTest {
   TestSession sender_{kSender};
 };
 
-TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnForTwoSendTimeOutsAfterTheRun) {
-  BroughtInStep();
+// The partner serves only from its restore, which may come long after the run (its restore
+// section, the imports, a slow ping of a partner it cannot reach): until its notice, which it
+// sends here last, the other nodes may still send their writes here alone, and for two send
+// time-outs after it those they sent before they heard may still arrive. Its question whether it
+// is in step, asked just before it serves, ends nothing.
+TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnUntilTheRestoreNoticeAndTwoSendTimeOutsAfter) {
+  CHAPartnerNode* node = BroughtInStep();
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(Received(0x41).scsi_status, ssc::kScsiGood);
   EXPECT_EQ(WriteTypes(third()), std::vector<uint8_t>{kPartnerWriteRetransmitted});
@@ -1047,52 +1053,25 @@ TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnForTwoSendTimeOutsAfterTheRun) 
   EXPECT_EQ(Dispatch(*device_, &sender_, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
   EXPECT_EQ(ArrivedUnmaps(third()).size(), 1u);
 
-  clock_.Advance(2'000ull * kSendTimeoutSeconds);  // the window's last moment
+  clock_.Advance(10 * 2'000ull * kSendTimeoutSeconds);  // the restore took long
+  EXPECT_EQ(FromPartner(*node, COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                        kSyncStatusRecordSizeV1).scsi_status,
+            ssc::kScsiGood);
+  clock_.Advance(10 * 2'000ull * kSendTimeoutSeconds);
   EXPECT_EQ(Received(0x42).scsi_status, ssc::kScsiGood);
-  EXPECT_EQ(WriteTypes(third()).size(), 2u);
+  EXPECT_EQ(WriteTypes(third()).size(), 2u)
+      << "a write the restoring partner missed was answered GOOD before it told of its restore";
+
+  EXPECT_EQ(FromPartner(*node, COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 0).scsi_status, ssc::kScsiGood);
+  clock_.Advance(2'000ull * kSendTimeoutSeconds);  // the window's last moment
+  EXPECT_EQ(Received(0x43).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(third()).size(), 3u);
 
   clock_.Advance(1);  // past it, the sender knows, and writes to the partner itself
-  EXPECT_EQ(Received(0x43).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(Received(0x44).scsi_status, ssc::kScsiGood);
   EXPECT_EQ(Dispatch(*device_, &sender_, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
-  EXPECT_EQ(WriteTypes(third()).size(), 2u);
+  EXPECT_EQ(WriteTypes(third()).size(), 3u);
   EXPECT_EQ(ArrivedUnmaps(third()).size(), 1u);
-}
-
-// The partner serves only from its restore, which may come long after the run: from its last
-// question whether it is in step (asked just before it serves) and from its restore notice, the
-// writes another node still sends here alone (it has not heard of the restore yet) are passed on
-// for two send time-outs again.
-TEST_F(JustInStepTest, TheRestoreAfterTheRunPassesWritesOnForTwoSendTimeOutsFromItsMessages) {
-  struct Row {
-    const char* message;
-    uint8_t code;
-    uint32_t answer_length;
-  };
-  const Row rows[] = {
-      {"its question whether it is in step", COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
-       kSyncStatusRecordSizeV1},
-      {"its restore notice", COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 0},
-  };
-  CHAPartnerNode* node = BroughtInStep();
-  ASSERT_FALSE(HasFailure());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.message);
-    clock_.Advance(2'000ull * kSendTimeoutSeconds + 1);  // the restore section and imports took long
-    const size_t before = WriteTypes(third()).size();
-    EXPECT_EQ(Received(0x41).scsi_status, ssc::kScsiGood);
-    EXPECT_EQ(WriteTypes(third()).size(), before);
-
-    EXPECT_EQ(FromPartner(*node, row.code, row.answer_length).scsi_status, ssc::kScsiGood);
-    EXPECT_EQ(Received(0x42).scsi_status, ssc::kScsiGood);
-    EXPECT_EQ(WriteTypes(third()).size(), before + 1)
-        << "a write the restored partner missed was answered GOOD while it served";
-    clock_.Advance(2'000ull * kSendTimeoutSeconds);  // the window's last moment
-    EXPECT_EQ(Received(0x43).scsi_status, ssc::kScsiGood);
-    EXPECT_EQ(WriteTypes(third()).size(), before + 2);
-    clock_.Advance(1);
-    EXPECT_EQ(Received(0x44).scsi_status, ssc::kScsiGood);
-    EXPECT_EQ(WriteTypes(third()).size(), before + 2);
-  }
 }
 
 // In step since by another node's run (or word), the partner's restore is that node's to cover.

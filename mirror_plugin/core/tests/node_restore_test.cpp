@@ -351,6 +351,53 @@ TEST_F(NodeRestoreTest, AFailedRestoreNoticeIsDecidedAboutOnlyOnceTheRestoreLeft
   EXPECT_EQ(device_->failures(), (std::vector<uint32_t>{1, 1}));
 }
 
+// A partner that did not hear that the synchronisation ended sends its writes to the
+// synchronizer alone, which passes them on until this node's notice to it: so the synchronizer
+// is told last, after every other partner took the notice, or, when one did not, once that one
+// is decided about; and not at all when the decision took this node out of the mirror.
+TEST_F(NodeRestoreTest, TheSynchronizerHearsOfTheRestoreLastOnceTheOthersTookItOrWereDecidedAbout) {
+  ScriptedPartner& synchronizer = StartPartner();
+  CHAPartnerNode* from = Link(1, synchronizer);
+  synchronizer.lun().AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, ReservationState());
+  ScriptedPartner& other = StartPartner();
+  Link(2, other);
+  const auto told = [&] { return synchronizer.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY); };
+
+  other.lun().HoldControl(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY);
+  std::future<uint32_t> restored = std::async(std::launch::async, [&] { return Restore(from); });
+  ASSERT_TRUE(Eventually([&] { return other.lun().Held() == 1; }));
+  EXPECT_EQ(told(), 0u) << "the synchronizer heard before another partner took the notice";
+  other.lun().ReleaseHeld();
+  EXPECT_EQ(restored.get(), 0u);
+  EXPECT_EQ(told(), 1u);
+  EXPECT_TRUE(device_->failures().empty());
+
+  struct Row {
+    const char* what;
+    bool decision_shuts_down;
+    size_t synchronizer_told;
+  };
+  other.lun().AnswerControl(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, CheckCondition(0x05, 0x24, 0));
+  for (const Row& row : {Row{"the other counted out", false, 1}, Row{"this node out", true, 0}}) {
+    SCOPED_TRACE(row.what);
+    device_->ShutdownCurrentNode(false, false, nullptr, false);
+    const size_t before = told();
+    size_t told_at_decision = 0;
+    device_->deciding = [&](CHAPartnerNode*) {
+      told_at_decision = told() - before;
+      if (row.decision_shuts_down) device_->ShutdownCurrentNode(false, false, nullptr, false);
+    };
+    const size_t failures = device_->failures().size();
+    EXPECT_EQ(Restore(from), 0u);
+    EXPECT_EQ(device_->failures().size(), failures + 1);
+    EXPECT_EQ(device_->failures().back(), 2u);
+    EXPECT_EQ(told_at_decision, 0u) << "the synchronizer heard before the other was decided about";
+    EXPECT_EQ(told() - before, row.synchronizer_told);
+    EXPECT_EQ(device_->get_is_node_active(), !row.decision_shuts_down);
+  }
+  device_->deciding = nullptr;
+}
+
 TEST_F(NodeRestoreTest, AnUnreachablePartnerStillActiveRefusesTheRestore) {
   ScriptedPartner& relay = StartPartner();
   Link(3, relay);  // this node is priority 1

@@ -12,7 +12,6 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scope_guard.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -37,7 +36,7 @@ bool CHAPartnerNode::CountInStepIfNothingMarked() {
     return false;
   }
   SetIsSynchronizingByCurrent(false);
-  synchronised_here_ms_ = os::MonotonicMilliseconds();
+  restore_noticed_ms_ = kRestoreAwaited;
   SetSyncStatus(1);
   return true;
 }

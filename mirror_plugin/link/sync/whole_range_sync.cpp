@@ -268,7 +268,7 @@ void CHAPartnerNode::EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* 
   if (result == os::kErrorSuccess) {
     EnableFastSync();
     SetSyncPercent(100);
-    synchronised_here_ms_ = os::MonotonicMilliseconds();
+    restore_noticed_ms_ = kRestoreAwaited;
   }
   SetSyncStatus(result == os::kErrorSuccess ? 1 : 3);
   SetSyncType(0);
