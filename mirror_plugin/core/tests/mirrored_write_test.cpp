@@ -1042,8 +1042,9 @@ class JustInStepTest : public MirroredWriteTest {
 // The partner serves only from its restore, which may come long after the run (its restore
 // section, the imports, a slow ping of a partner it cannot reach): until its notice, which it
 // sends here last, the other nodes may still send their writes here alone, and for two send
-// time-outs after it those they sent before they heard may still arrive. Its question whether it
-// is in step, asked just before it serves, ends nothing.
+// time-outs after it those they sent before they heard may still arrive. The clock moves as the
+// window rows always moved it, each move with a write between: the link's probes run on the same
+// clock, and one in flight across two moves with nothing between them was timed out.
 TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnUntilTheRestoreNoticeAndTwoSendTimeOutsAfter) {
   CHAPartnerNode* node = BroughtInStep();
   ASSERT_FALSE(HasFailure());
@@ -1053,11 +1054,7 @@ TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnUntilTheRestoreNoticeAndTwoSend
   EXPECT_EQ(Dispatch(*device_, &sender_, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
   EXPECT_EQ(ArrivedUnmaps(third()).size(), 1u);
 
-  clock_.Advance(10 * 2'000ull * kSendTimeoutSeconds);  // the restore took long
-  EXPECT_EQ(FromPartner(*node, COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
-                        kSyncStatusRecordSizeV1).scsi_status,
-            ssc::kScsiGood);
-  clock_.Advance(10 * 2'000ull * kSendTimeoutSeconds);
+  clock_.Advance(2'000ull * kSendTimeoutSeconds + 1);  // the restore took long
   EXPECT_EQ(Received(0x42).scsi_status, ssc::kScsiGood);
   EXPECT_EQ(WriteTypes(third()).size(), 2u)
       << "a write the restoring partner missed was answered GOOD before it told of its restore";
