@@ -8,6 +8,7 @@
 // the copy's point for good.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -38,6 +39,22 @@ class ReplicatorStoppedInTheReplicasCopyTest : public AsynchronousReplicaTest,
     const auto first = expected_.begin() + static_cast<std::ptrdiff_t>(chunk * kReplicaChunk);
     return ImageBytes(mirror_.ImagePath(kReplicaNode), chunk * kReplicaChunkBlocks, kReplicaChunk) ==
            std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(kReplicaChunk));
+  }
+  // Where `shown` first differs from `at_point`, a chunk at a time, and whether that chunk holds
+  // the mirror's data of now instead (the snapshot taken after a later write).
+  std::string Difference(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& at_point) {
+    if (shown.size() != at_point.size()) {
+      return "read " + std::to_string(shown.size()) + " of " + std::to_string(at_point.size()) + " bytes";
+    }
+    for (size_t chunk = 0; chunk * kReplicaChunk < shown.size(); ++chunk) {
+      const auto offset = static_cast<std::ptrdiff_t>(chunk * kReplicaChunk);
+      const auto end = offset + static_cast<std::ptrdiff_t>(kReplicaChunk);
+      if (std::equal(shown.begin() + offset, shown.begin() + end, at_point.begin() + offset)) continue;
+      const bool now = std::equal(shown.begin() + offset, shown.begin() + end, expected_.begin() + offset);
+      return "chunk " + std::to_string(chunk) + " differs first" +
+             (now ? ", holding the data written after the snapshot" : ", holding neither copy");
+    }
+    return "equal";
   }
   // The replica's snapshot `id` mounted and read as a console's initiator would, a chunk a command.
   std::vector<uint8_t> MountedReplicaSnapshot(const std::string& id) {
@@ -102,7 +119,9 @@ TEST_P(ReplicatorStoppedInTheReplicasCopyTest, TheReplicaIsCopiedAgainBeforeAnyP
   std::string id;
   ASSERT_TRUE(Eventually([&] { return !(id = ReplicaSnapshot("after-the-copy")).empty(); }))
       << SnapshotLists() << Output();
-  EXPECT_TRUE(MountedReplicaSnapshot(id) == at_point) << "the replica's snapshot does not show its point in time";
+  const std::vector<uint8_t> shown = MountedReplicaSnapshot(id);
+  EXPECT_TRUE(shown == at_point) << "the replica's snapshot does not show its point in time: "
+                                 << Difference(shown, at_point) << SnapshotLists() << Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(HalfWay, ReplicatorStoppedInTheReplicasCopyTest,
