@@ -113,7 +113,12 @@ TEST_P(ReplicatorStoppedInTheReplicasCopyTest, TheReplicaIsCopiedAgainBeforeAnyP
 
   // A snapshot taken from then on shows its point in time at the replica.
   const std::vector<uint8_t> at_point = expected_;
-  ASSERT_NE(TakeSnapshot("after-the-copy").find("CreateSnapshot="), std::string::npos) << Output();
+  const std::string taken = TakeSnapshot("after-the-copy");
+  ASSERT_NE(taken.find("CreateSnapshot="), std::string::npos) << taken << Output();
+  // A loaded node answers "Pending" and takes the point after its reply: the later write waits
+  // until node 1 lists the snapshot made, or it would belong to the point.
+  ASSERT_TRUE(Eventually([&] { return !SnapshotOn(1, "after-the-copy", SnapshotListed::kMade).empty(); }))
+      << taken << SnapshotLists() << Output();
   ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 101)));
   ASSERT_TRUE(Replicated()) << Output();
   std::string id;
