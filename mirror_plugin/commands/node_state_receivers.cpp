@@ -17,7 +17,9 @@
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
 namespace {
@@ -28,8 +30,16 @@ constexpr uint16_t kEventShutdownNodeRemoving = 799;
 constexpr uint16_t kEventShutdownSnapshotCreationFailed = 800;
 constexpr uint16_t kEventShutdownDifferentStatuses = 802;
 
-// The heartbeat shutdown's reason of a partner that counts this node out after a missed write.
-constexpr uint8_t kReasonMissedWrite = 6;
+// The heartbeat shutdown's reasons of a partner's failover decision (it lost this node, or
+// found its storage late) and of a partner that counts this node out after a missed write.
+constexpr uint8_t kReasonLostConnection = 1, kReasonStorageTimeout = 2, kReasonMissedWrite = 6;
+
+// Whether a request to leave for `reason` is one a partner makes about this node as a node in
+// step: one that this node counts out makes it on a state that is no longer true.
+bool DecidedAsInStep(uint8_t reason) {
+  return reason == kReasonLostConnection || reason == kReasonStorageTimeout ||
+         reason == kReasonMissedWrite;
+}
 
 // The ping answer's words (versions 2 and 3).
 constexpr size_t kPingAnswered = 0, kPingActive = 4, kPingSyncStatus = 8, kPingSyncPartners = 12,
@@ -192,17 +202,19 @@ uint32_t CHADevice::OnScsiOp_CustomControl_HeartbeatPingShutdown(
     const std::string sender = receiver::SenderName(*command);
     CHAPartnerNode* requester = PartnerNamed(sender);
     if (requester == nullptr) return kPartnerResultAccessDenied;
-    if (version >= 3 && reason == kReasonMissedWrite && !not_restorable && get_is_node_active() &&
+    if (version >= 3 && DecidedAsInStep(reason) && !not_restorable && get_is_node_active() &&
         requester->GetNodeType() == SYNCH_MIRROR &&
         requester->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
-      // Both nodes count the other out and this one serves: it may hold acknowledged writes the
-      // requester lacks, and its leave would have them overwritten by the requester's copy. The
-      // requester, which held its clients since it counted this node out, leaves instead.
-      LogAlways("%s: The partner '%s' asks this node to leave after a missed write, but this "
-                "node serves and counts that partner out itself: it stays, and the partner is "
-                "refused.",
-                kName, sender.c_str());
-      return kPartnerResultAccessDenied;
+      // This node serves and counts the requester out: it holds acknowledged writes the
+      // requester lacks, and its leave would have them overwritten by the requester's copy. A
+      // requester given up while it could not hear it (frozen, cut off) still decides as a node
+      // in step when it comes back: obeyed, it took the nodes in step out one by one. The
+      // requester, refused, leaves instead.
+      LogAlways("%s: The partner '%s' asks this node to leave (reason %u), but this node serves "
+                "and counts that partner out itself: it stays, and the partner is refused.",
+                kName, sender.c_str(), unsigned{reason});
+      SscPort_BuildErrorSense(command, ssc::kSenseNoSense, kAscAskerCountedOut, 0);
+      return receiver::kSetStatus;
     }
     if (get_is_node_active()) {
       if (event == kEventShutdownSnapshotCreationFailed ||

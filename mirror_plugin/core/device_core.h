@@ -1260,6 +1260,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static thread_local MissedWriteNotice* missed_write_notice_;
   // The resolution's end for this node: event 798 or 791, the shutdown and the flag.
   void ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout, bool* shutdown);
+  // Whether the partner refused the resolution's request to leave (`asked`, the request's
+  // result) because it serves and counts this node out: this node then leaves instead, if
+  // still active.
+  bool LeftOnRefusal(CHAPartnerNode* partner, uint32_t asked, bool storage_timeout,
+                     bool* shutdown);
 
   // Opens the header at `path` and reads the local node's role and settings and the partners'
   // descriptions: 0, or 1627 (logged) when it cannot be opened or the failover type is refused

@@ -281,7 +281,7 @@ bool CHADevice::SettleAwaitedLeave(CHAPartnerNode* partner, const PingReply& rep
                                    bool cut_short) {
   const bool awaited = partner->AwaitsLeave();
   const char* stop = nullptr;
-  if (asked == CHAPartnerNode::kLeaveRefused) {
+  if (asked == CHAPartnerNode::kLeaveRefused || asked == CHAPartnerNode::kLeaveRefusedCountedOut) {
     // Whether awaited or not: two nodes that each count the other out and serve leave one.
     stop = "refused to leave: it counts this node out too and serves on";
   } else if (!awaited || partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
@@ -431,7 +431,7 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
     // of them in step outranks the partner, this side keeps the device.
     // A service taken as gone by its refusing portals may still serve clients on another
     // network (only this node's links to it refused), so it is taken to serve on as well.
-    bool stopped = false;
+    uint32_t asked = os::kErrorFunctionFailed;
     if (!PartnerServiceGone(partner)) {
       if (priority_ > partner->GetPriority() && !ReachedPartnerOutranks(partner, reached)) {
         LogAlways("%s: Information about responder partner node('%s') was not obtained and it may "
@@ -440,13 +440,13 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
         if (get_is_node_active()) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
         return;
       }
-      stopped = partner->SendHeartbeatPingShutdownCommand(kReasonLostConnection, false) ==
-                os::kErrorSuccess;
+      asked = partner->SendHeartbeatPingShutdownCommand(kReasonLostConnection, false);
+      if (LeftOnRefusal(partner, asked, storage_timeout, shutdown)) return;
     }
     LogAlways("%s: Information about responder partner node('%s') was not obtained. Responder "
               "partner node will be shutdown.",
               kHeartbeat, partner->Name());
-    ShutdownPartner(partner, !stopped);
+    ShutdownPartner(partner, asked != os::kErrorSuccess);
     return;
   }
   const uint32_t responder_priority = partner->GetPriority();
@@ -473,11 +473,25 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
     return;
   }
   LogAlways("%s: Try to send shutdown command to partner node...", kHeartbeat);
-  const bool stopped =
-      partner->SendHeartbeatPingShutdownCommand(
-          responder.degradation != 0 ? kReasonStorageTimeout : kReasonLostConnection, false) ==
-      os::kErrorSuccess;
-  ShutdownPartner(partner, !stopped);
+  const uint32_t asked = partner->SendHeartbeatPingShutdownCommand(
+      responder.degradation != 0 ? kReasonStorageTimeout : kReasonLostConnection, false);
+  if (LeftOnRefusal(partner, asked, storage_timeout, shutdown)) return;
+  ShutdownPartner(partner, asked != os::kErrorSuccess);
+}
+
+bool CHADevice::LeftOnRefusal(CHAPartnerNode* partner, uint32_t asked, bool storage_timeout,
+                              bool* shutdown) {
+  if (asked != CHAPartnerNode::kLeaveRefusedCountedOut) return false;
+  // The partner serves and counts this node out (this node was given up while it could not
+  // hear it, a freeze or a cut): it holds writes acknowledged without this node, so this node's
+  // decision about it is stale, and counted out it would leave this node serving beside it on
+  // older data. (A partner that refuses for another reason, or an older one, is counted out and
+  // held to its word as before.)
+  LogAlways("%s: The partner '%s' refused to leave: it serves and counts this node out. Current "
+            "node will be shutdown.",
+            kHeartbeat, partner->Name());
+  if (get_is_node_active()) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
+  return true;
 }
 
 }  // namespace duplane

@@ -401,8 +401,10 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendHeartbeatPingCommand(uint32_t responder_priority, uint32_t retransmission_bitmap,
                                     PingReply* reply);
   // Asks the partner to leave the mirror: 0 once it has, kLeaveRefused when it answered but
-  // stays (it serves on), another error when the request reached it along no path.
+  // stays (it serves on), kLeaveRefusedCountedOut when it stays because it counts this node
+  // out, another error when the request reached it along no path.
   static constexpr uint32_t kLeaveRefused = 5;
+  static constexpr uint32_t kLeaveRefusedCountedOut = 6;
   uint32_t SendHeartbeatPingShutdownCommand(uint8_t shutdown_reason, bool make_not_restorable);
   uint32_t SendShutdownNotifyCommand();
   uint32_t SendRestoreNotifyCommand();

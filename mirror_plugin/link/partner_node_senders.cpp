@@ -17,10 +17,12 @@
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -328,7 +330,10 @@ uint32_t CHAPartnerNode::SendHeartbeatPingShutdownCommand(uint8_t shutdown_reaso
   LogAlways("%s: EXITing with failure, SendCustomControlScsiCommand() through sync/heartbeat "
             "failed, error code 0x%x, scsi status 0x%x!",
             kName, exchange.transport, exchange.status);
-  return exchange.transport == os::kErrorSuccess ? kLeaveRefused : os::kErrorFunctionFailed;
+  if (exchange.transport != os::kErrorSuccess) return os::kErrorFunctionFailed;
+  const bool counted_out = (exchange.sense[2] & 0x0F) == ssc::kSenseNoSense &&
+                           exchange.sense[12] == kAscAskerCountedOut;
+  return counted_out ? kLeaveRefusedCountedOut : kLeaveRefused;
 }
 
 uint32_t CHAPartnerNode::SendShutdownNotifyCommand() {

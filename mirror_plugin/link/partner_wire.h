@@ -54,6 +54,9 @@ inline constexpr uint32_t kPartnerResultBadLength = 24;
 inline constexpr uint32_t kPartnerResultVersionNotSupported = 50;
 inline constexpr uint32_t kPartnerResultInvalidParameter = 87;
 inline constexpr uint32_t kPartnerResultFailed = 1627;
+// The sense (NO SENSE, this vendor ASC) of a request to leave refused because the receiver
+// serves and counts the asker out: the asker, not the receiver, is the one out of the mirror.
+inline constexpr uint8_t kAscAskerCountedOut = 0xA2;
 
 struct PartnerControlCdb {
   uint8_t code = 0;

@@ -321,15 +321,18 @@ TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority
     const char* what;
     uint32_t own_priority, responder_priority;
     ScriptedAnswer answer;
+    bool refuses;  // the responder refuses the request to leave: it counts this node out
     bool shutdown;
     Events events;
     std::vector<uint8_t> reasons;  // of the shutdown pings the responder got
   };
   const Case cases[] = {
-      {"the responder outranks", 1, 0, PingAnswer(1, 1, 1), true, {791}, {}},
-      {"this node outranks", 0, 1, PingAnswer(1, 1, 1), false, {}, {1}},
-      {"the responder is not active", 1, 0, PingAnswer(0, 1, 1), false, {}, {1}},
-      {"the responder's storage is late", 1, 0, PingAnswer(1, 1, 1, 1), false, {}, {2}},
+      {"the responder outranks", 1, 0, PingAnswer(1, 1, 1), false, true, {791}, {}},
+      {"this node outranks", 0, 1, PingAnswer(1, 1, 1), false, false, {}, {1}},
+      {"the responder is not active", 1, 0, PingAnswer(0, 1, 1), false, false, {}, {1}},
+      {"the responder's storage is late", 1, 0, PingAnswer(1, 1, 1, 1), false, false, {}, {2}},
+      {"this node outranks, the responder refuses", 0, 1, PingAnswer(1, 1, 1), true, true, {791}, {1}},
+      {"the late responder refuses", 1, 0, PingAnswer(1, 1, 1, 1), true, true, {791}, {2}},
   };
   for (const Case& c : cases) {
     device_ = std::make_unique<DispatchDevice>();
@@ -339,7 +342,12 @@ TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority
     ScriptedPartner& responder = StartPartner();
     CHAPartnerNode* node = Link(c.responder_priority, SYNCH_MIRROR, responder);
     responder.lun().AnswerControl(COMMAND_HA_HB_PING, c.answer);
+    if (c.refuses) {
+      responder.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN,
+                                    CheckCondition(ssc::kSenseNoSense, kAscAskerCountedOut, 0));
+    }
     EXPECT_EQ(Resolve(node), c.shutdown) << c.what;
+    EXPECT_EQ(device_->get_is_node_active(), !c.shutdown) << c.what;
     EXPECT_EQ(ResolutionEvents(), c.events) << c.what;
     EXPECT_EQ(ShutdownReasons(responder), c.reasons) << c.what;
     // A responder that stays keeps its state; one that is asked to stop is not synchronized.
@@ -369,7 +377,8 @@ TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerOnAnyPathShutsTheResponderDow
 // A partner counted out without its answer that it stops serves on the word it last had from
 // this node (its portals refused this node while its clients still reach it): the GOOD of this
 // node's client writes waits until that word has lapsed at the partner. One that answered the
-// request to stop, or that was never given a word, holds nothing.
+// request to stop, or that was never given a word, holds nothing. (One that refused the request
+// is not counted out: this node leaves instead.)
 TEST_F(FailureResolutionTest, APartnerCountedOutUnstoppedHoldsTheWritesUntilItsWordLapses) {
   struct Case {
     const char* what;
@@ -382,8 +391,6 @@ TEST_F(FailureResolutionTest, APartnerCountedOutUnstoppedHoldsTheWritesUntilItsW
       {"gone by its refusing portals, given a word", true, true, {}, true},
       {"gone by its refusing portals, given no word", true, false, {}, false},
       {"answered the ping and the request to stop", false, true, Good(), false},
-      {"answered the ping, refused the request to stop", false, true,
-       CheckCondition(ssc::kSenseIllegalRequest, 0x20, 0), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -670,12 +677,14 @@ TEST_F(FailureResolutionTest, ASettleWhosePartnerAnswersNothingEndsWithinItsBudg
   CHADevice::DeinitializeModule();
 }
 
-// A node asked to leave after a missed write by a partner it counts out itself, while it serves,
-// stays and refuses: both count the other out, this one took writes the asker lacks (the asker
-// held its clients since), and its leave had them overwritten by the asker's copy. Asked by a
+// A node asked to leave by a partner it counts out itself, while it serves, stays and refuses:
+// after a missed write both count the other out; after a failover decision the asker decided as
+// a node in step though it was given up (it was frozen or cut off meanwhile). This node took
+// writes the asker lacks, and its leave had them overwritten by the asker's copy. Asked by a
 // partner it counts in step, for another reason, or while out of the mirror, it leaves.
 TEST_F(FailureResolutionTest, ANodeThatServesAndCountsTheAskerOutRefusesToLeave) {
-  constexpr uint8_t kMissedWrite = 6, kLostConnection = 1;
+  constexpr uint8_t kMissedWrite = 6, kLostConnection = 1, kStorageTimeout = 2,
+                    kSnapshotCreationFailed = 4;
   struct Case {
     const char* what;
     uint32_t asker_status;
@@ -685,9 +694,16 @@ TEST_F(FailureResolutionTest, ANodeThatServesAndCountsTheAskerOutRefusesToLeave)
   };
   const Case cases[] = {
       {"serving, the asker counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, kMissedWrite, true},
+      {"serving, the asker counted out, a lost connection", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true,
+       kLostConnection, true},
+      {"serving, the asker counted out, a late storage", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true,
+       kStorageTimeout, true},
       {"serving, the asker in step", HA_SYNC_STATUS_SYNCHRONIZED, true, kMissedWrite, false},
-      {"serving, another reason", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, kLostConnection, false},
-      {"out of the mirror", HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, kMissedWrite, false},
+      {"serving, the asker in step, a lost connection", HA_SYNC_STATUS_SYNCHRONIZED, true,
+       kLostConnection, false},
+      {"serving, another reason", HA_SYNC_STATUS_NOT_SYNCHRONIZED, true, kSnapshotCreationFailed,
+       false},
+      {"out of the mirror", HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, kLostConnection, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -701,6 +717,10 @@ TEST_F(FailureResolutionTest, ANodeThatServesAndCountsTheAskerOutRefusesToLeave)
     leave.record.m_SessionInfo = &sender.bytes;
     const uint32_t answer = device_->RunPartnerReceiver(COMMAND_HA_HB_PING_SHUTDOWN, &leave.record);
     EXPECT_EQ(answer != 0, c.refused);
+    // Refused with the sense that tells the asker it is the one counted out.
+    if (c.refused) {
+      EXPECT_EQ(leave.Sense().asc, kAscAskerCountedOut);
+    }
     EXPECT_EQ(device_->get_is_node_active(), c.active && c.refused);
   }
 }
