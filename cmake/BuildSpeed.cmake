@@ -27,9 +27,12 @@
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
 #   objects' size and link time.
-# - The test programs' own sources at -O1 in RelWithDebInfo builds (LUMIVANE_TEST_OPTIMIZATION):
+# - The test programs' own sources at -Og in RelWithDebInfo builds (LUMIVANE_TEST_OPTIMIZATION):
 #   they are more than half of the compile time, and their time at run goes to waiting on the
-#   code under test, which keeps -O2. A test source compiles in about two thirds of its -O2 time.
+#   code under test, which keeps -O2. A test source compiles in about two thirds of its -O2 time
+#   at -O1 and in a sixth less than that at -Og, which skips the optimisations that cost the most
+#   compile time for the least gain (-O0 would save as much on most batches, but its objects are
+#   about twice the size, and a Qt test batch compiled slower there than at -O1).
 
 option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" ON)
 set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
@@ -38,7 +41,7 @@ option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled hea
 set(LUMIVANE_LINKER "" CACHE STRING
   "the linker for -fuse-ld (empty: lld, else the compiler's own)")
 
-set(LUMIVANE_TEST_OPTIMIZATION -O1 CACHE STRING
+set(LUMIVANE_TEST_OPTIMIZATION -Og CACHE STRING
   "the optimisation of the test programs' own sources in RelWithDebInfo builds")
 
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)

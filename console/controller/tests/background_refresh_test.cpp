@@ -286,7 +286,9 @@ class RecycledItem : public RefreshedItem {
     slotTaken_ = true;
     return slot_;
   }
-  static void operator delete(void* storage) {
+  // Out of line: inlined into a delete expression, g++ pairs the storage with the global
+  // operator delete of the fallback branch and warns of a mismatch with this class's new.
+  [[gnu::noinline]] static void operator delete(void* storage) {
     if (storage == slot_) {
       slotTaken_ = false;
       return;

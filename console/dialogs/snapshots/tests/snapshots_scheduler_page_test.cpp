@@ -82,6 +82,7 @@ class SnapshotManagerSchedulePage : public ::testing::Test {
     service_.peer->Reply(Match::kPrefix, std::string("control ") + kDeviceId + " -TaskScheduler:", written);
   }
   void TearDown() override {
+    wizard_.reset();
     GetConnectionsStorage().RemoveConnection(host_);
     LumivaneFacade::Shutdown();
   }
@@ -94,9 +95,11 @@ class SnapshotManagerSchedulePage : public ::testing::Test {
   template <typename Act>
   void WithPage(const std::vector<std::pair<std::string, std::string>>& parameters, Act act,
                 const std::string& wizardName = "") {
-    ScheduleWizard sheet;
-    Page page(SchedulePage(), nullptr);
-    WizardPageGeneric next(SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()), nullptr, kTestPageTemplate);
+    wizard_.reset();
+    wizard_ = std::make_unique<ShownWizard>();
+    ScheduleWizard& sheet = wizard_->sheet;
+    Page& page = wizard_->page;
+    WizardPageGeneric& next = wizard_->next;
     sheet.AddPage(&page);
     // Finish ends a wizard on its last page; Next needs a page after it.
     if (!pageIsLast_) sheet.AddPage(&next);
@@ -127,10 +130,20 @@ class SnapshotManagerSchedulePage : public ::testing::Test {
     sheet.PressButton(ui::psbtn::kCancel);
   }
 
+  // The sheet with its pages, kept until the test ends: the checks after the sheet closed read
+  // the values it left in its execution context.
+  struct ShownWizard {
+    ScheduleWizard sheet;
+    Page page{SchedulePage(), nullptr};
+    WizardPageGeneric next{SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()), nullptr,
+                           kTestPageTemplate};
+  };
+
   ServiceBehindPeer service_;
   HostID host_;
   SharedPtr<Connection> connection_;
   ui::testing::ModalScript script_;
+  std::unique_ptr<ShownWizard> wizard_;
   WizardExecutionContext* context_ = nullptr;
   std::string partnerType_;
   bool pageIsLast_ = false;

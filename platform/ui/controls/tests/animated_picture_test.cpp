@@ -96,8 +96,11 @@ TEST(GifFrames, AnAnimationSplitsIntoOneFrameStreamsWithPlaceDelayAndDisposal) {
     ASSERT_GT(frame.data.size(), 19u);
     EXPECT_TRUE(std::equal(gif.begin(), gif.begin() + 19, frame.data.begin())) << i;
     EXPECT_EQ(frame.data.back(), 0x3B) << i;
-    EXPECT_EQ(std::search(frame.data.begin(), frame.data.end(), std::begin({'N', 'E', 'T'}), std::end({'N', 'E', 'T'})),
-              frame.data.end());
+    const char loop_name[] = {'N', 'E', 'T'};
+    EXPECT_EQ(std::search(frame.data.begin(), frame.data.end(), std::begin(loop_name),
+                          std::end(loop_name)),
+              frame.data.end())
+        << i;
     QImage decoded;
     EXPECT_TRUE(decoded.loadFromData(frame.data.data(), static_cast<int>(frame.data.size()), "GIF")) << i;
   }
