@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/image_device/scsi/disk_description.h"
@@ -92,7 +93,7 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, b
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
   const uint64_t at = options_.header_bytes + offset;
-  if (!durable) return file_.WriteAt(at, data, size);
+  if (!durable) return CopyInPieces(at, data, size);
   // The cache may hold much else, which a flush of the whole file would wait for.
   const SharedFlush::Mark mark = MarkBeforeCopy();
   flushes_.fetch_add(1, std::memory_order_relaxed);
@@ -104,10 +105,25 @@ os::ErrorCode ImageFile::WriteToCache(uint64_t offset, const void* data, size_t 
   if (observer_ != nullptr) {
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
-  const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
+  const os::ErrorCode error = CopyInPieces(options_.header_bytes + offset, data, size);
   // The disk takes the data now, beside the flush that runs, which then has the less to wait for.
   if (error == os::kErrorSuccess) file_.StartWriteback(options_.header_bytes + offset, size);
   return error;
+}
+
+os::ErrorCode ImageFile::CopyInPieces(uint64_t at, const void* data, size_t size) const {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    // Each piece ends on a boundary of kCachePieceBytes, so its folios are of that size at most.
+    const size_t piece = std::min<uint64_t>(size, kCachePieceBytes - at % kCachePieceBytes);
+    if (const os::ErrorCode error = file_.WriteAt(at, bytes, piece); error != os::kErrorSuccess) {
+      return error;
+    }
+    at += piece;
+    bytes += piece;
+    size -= piece;
+  }
+  return os::kErrorSuccess;
 }
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {

@@ -166,6 +166,17 @@ class ImageFile final : public BlockReader {
   // The party of the flushes that turning write-back off makes.
   SharedFlush::WholeFlushReader switch_flushes_;
 
+  // The system's cache keeps the pages a write brings in folios as large as the write allows
+  // (2 MiB on x86-64), and a later 4 KiB write into such a folio walks the buffers of all its
+  // blocks (ext4): 13-16 us a write at random places into the folios of 1 MiB writes against
+  // 3-5 us into those of 128 KiB ones, and on a mirror that write is on the one thread that
+  // takes a connection's writes, on both nodes. A cached write so goes to the cache in pieces
+  // that end on these boundaries: a 1 MiB write costs 8 system calls and a tenth more time than
+  // one (pieces of 32 KiB or less would save another 1-2 us a small write, but make a 1 MiB
+  // write take twice as long). A
+  // durable write stays whole: each of its pieces would wait for the disk.
+  static constexpr uint64_t kCachePieceBytes = 128 * 1024;
+  os::ErrorCode CopyInPieces(uint64_t at, const void* data, size_t size) const;
   // One flush of the file's data through slot `slot`'s descriptor, run by the shared flush.
   os::ErrorCode FlushData(size_t slot) const;
   // Opens the flush slots' descriptors of the open file.
