@@ -44,6 +44,11 @@ CDistributedCriticalSection::~CDistributedCriticalSection() {
 
 void CDistributedCriticalSection::Close() { closing_->Set(); }
 
+const os::Waitable* CDistributedCriticalSection::reset_task_ended() const {
+  std::lock_guard hold(state_lock_);
+  return m_pResetTask ? m_pResetTask->ended() : nullptr;
+}
+
 void CDistributedCriticalSection::RegisterDistSharer(
     CDistributedCriticalSectionSharer* p_pDistSharer) {
   if (p_pDistSharer == nullptr) {

@@ -18,6 +18,7 @@
 
 namespace os {
 class Event;
+class Waitable;
 }
 
 namespace duplane {
@@ -104,6 +105,11 @@ class CDistributedCriticalSection {
   bool ForceLeave();
   // The device closes: a ForceLeave that still waits gives up, and no reset task starts again.
   void Close();
+  // The thread of the reset task that a partner's notice started last, signalled once it has
+  // ended; null while none has started. The task holds this copy's state while it tells a
+  // partner (whose commands here get BUSY meanwhile): what looks at the copy once its nodes are
+  // done waits for this first. Good until the next notice starts a task.
+  const os::Waitable* reset_task_ended() const;
 
   // A partner's command: 1 accepted, 2 refused, 3 busy (the state was held by another thread;
   // nothing was looked at). Never waits for the state lock.

@@ -64,6 +64,18 @@ void LeaveMovingTheClock(os::ManualClock& clock, size_t others_asleep, Leave lea
   mover.Join(os::kInfinite);
 }
 
+// Lets the reset task that a partner's notice started on `section` (if one did) end: it holds
+// the section's state while it tells the partner, whose commands get BUSY meanwhile, and after a
+// BUSY of its own it pauses on the clock, which moves on here each time it does. It must be the
+// only thread left waiting on the clock.
+void LetTheResetTaskEnd(os::ManualClock& clock, const CDistributedCriticalSection& section) {
+  const os::Waitable* ended = section.reset_task_ended();
+  if (ended == nullptr) return;
+  while (clock.AwaitBlockedWaitersStillDueUnless(1, *ended)) {
+    clock.Advance(kDistributedRetryPeriodMs);
+  }
+}
+
 // Starts `thread` entering and leaving `section` once, and setting `done` then.
 os::ErrorCode StartEnteringOnce(os::Thread& thread, CDistributedCriticalSection& section,
                                 std::atomic<bool>& done) {
@@ -235,6 +247,12 @@ TEST(DistributedSectionTest, TwoNodesEnteringAtOnceBothGetBusyAndSettle) {
   EXPECT_EQ(overlapped.load(), 0);
   EXPECT_GE(nodes.link(0, 1).Sent(kEnter), 2);
   EXPECT_GE(nodes.link(1, 0).Sent(kEnter), 2);
+  // The clock runs on freely above: while a loaded machine kept the node inside first from its
+  // Leave, its entry on the partner may have aged past the query time, the partner's retry then
+  // told it, and its reset task drops the entry once its own hold is over, holding its copy a
+  // moment while it tells the partner. Only that node can be told (its partner gets in after it
+  // left, when no thread is left to be kept out), so there is one task at most.
+  for (size_t node : {0u, 1u}) LetTheResetTaskEnd(clock, nodes[node]);
   // Both copies are free again.
   EXPECT_EQ(nodes[0].PushCommandFromSharer(SectionNodes::SharerOf(1), kForceLeave, 0),
             kDistributedRefused);
