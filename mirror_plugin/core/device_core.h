@@ -782,7 +782,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // reservation section when there is a synchronizer: 0, or the failing step's code.
   uint32_t TakeOverAndActivate(CHAPartnerNode* synchronizer);
   // The synchronizer asked once more, after the restore's waits: false when it does not answer
-  // that it counts this node synchronized.
+  // that it counts this node synchronized, or that it is in step itself.
   bool SynchronizerStillCountsThisNodeInStep(CHAPartnerNode* synchronizer);
   // The mount of every node's snapshots a restore waits for, once every synchronous partner is in
   // step.

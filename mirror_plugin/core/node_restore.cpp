@@ -554,10 +554,23 @@ bool CHADevice::SynchronizerStillCountsThisNodeInStep(CHAPartnerNode* synchroniz
   // running, which took it.
   SyncStatusRecord status;
   const uint32_t asked = synchronizer->SendSynchronizationStatusAndProgressRequestCommand(&status);
-  if (asked == os::kErrorSuccess && status.status == HA_SYNC_STATUS_SYNCHRONIZED) return true;
-  LogAlways("%s: Restoration can't be done, because the synchronizer '%s' no longer counts this "
-            "node in step (asked: %u, its view: %u).",
-            kRestore, synchronizer->Name(), asked, status.status);
+  if (asked != os::kErrorSuccess || status.status != HA_SYNC_STATUS_SYNCHRONIZED) {
+    LogAlways("%s: Restoration can't be done, because the synchronizer '%s' no longer counts "
+              "this node in step (asked: %u, its view: %u).",
+              kRestore, synchronizer->Name(), asked, status.status);
+    return false;
+  }
+  // Nor may the copy come from a synchronizer that has left the mirror itself: one whose own
+  // restore failed (the node serving was out of its reach) may still finish the copy it runs,
+  // from data nobody keeps in step any more. Activated on it, this node would serve blocks the
+  // node still serving has written over since.
+  SyncStatusRecord own;
+  const uint32_t told =
+      synchronizer->SendPartnerSynchronizationStatusAndProgressRequestCommand(&own);
+  if (told == os::kErrorSuccess && own.status == HA_SYNC_STATUS_SYNCHRONIZED) return true;
+  LogAlways("%s: Restoration can't be done, because the synchronizer '%s' is not in step itself "
+            "(asked: %u, its status: %u).",
+            kRestore, synchronizer->Name(), told, own.status);
   return false;
 }
 

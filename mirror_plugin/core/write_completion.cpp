@@ -335,6 +335,9 @@ bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
     return kept;
   };
   if (refused && partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
+    LogAlways("CHADevice::SettleMissedWrite: The partner '%s' refused a write this node holds: it "
+              "was asked to leave the mirror.",
+              partner->Name());
     const bool kept = record();
     partner->ShutdownNode(false);
     UpdateHdrStatus(partner, 0, false, false);

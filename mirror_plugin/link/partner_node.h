@@ -570,9 +570,14 @@ class CHAPartnerNode final : public HANotificationSink {
   // the next continued run gets smaller requests and percent 0 is shown); then the status,
   // fast synchronisation after a success, notification 7, 8 or 9, and the counters cleared.
   void EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool, bool adapt);
+  // What a run that came back with `result` ends with: a stop asked while its last copies
+  // drained ends it cancelled, since the one who asked (this node leaving the mirror, the
+  // partner given up) must not find the partner counted in step behind it.
+  uint32_t OutcomeOfRun(uint32_t result);
   // Whether the partner, its copies drained, has no block marked: then it counts as in step at
   // once, under its start-of-synchronisation guard, so that a write that looks at its status
-  // from then on goes to it rather than to a bitmap no run reads any more.
+  // from then on goes to it rather than to a bitmap no run reads any more. Never once a stop of
+  // the run was asked for.
   bool CountInStepIfNothingMarked();
   // The change tracker's part in a whole-range run towards an asynchronous replica
   // (replica_sync_steps.cpp): before the copy its reset and start, and for a run that does not

@@ -150,8 +150,11 @@ class NodeRestoreTest : public ::testing::Test {
     }
     EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
     node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
-    // In step both ways: asked by a restore, the partner counts this node synchronized.
+    // In step both ways: asked by a restore, the partner counts this node synchronized, and
+    // itself too.
     partner.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                                AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
+    partner.lun().AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
                                 AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
     return node;
   }
@@ -211,6 +214,40 @@ TEST_F(NodeRestoreTest, RestoreFromTheSynchronizerImportsItsStateAndTellsThePart
   EXPECT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_IMPORT_VAAI_CAW_REQUEST), 1u);
   EXPECT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 1u);
   EXPECT_TRUE(device_->failures().empty());
+}
+
+// A synchronizer that left the mirror while its copy to this node went on (its own restore
+// failed, the node serving out of its reach) may still end that copy, and count this node
+// synchronized: its data is no longer the mirror's, and this node must not serve it.
+TEST_F(NodeRestoreTest, ASynchronizerThatIsNotInStepItselfRefusesTheRestore) {
+  struct Row {
+    const char* what;
+    ScriptedAnswer own;
+  };
+  const Row rows[] = {
+      {"left the mirror", AnswerWords({HA_SYNC_STATUS_NOT_SYNCHRONIZED, 0, 0, 0, 0}, 20)},
+      {"being synchronized", AnswerWords({HA_SYNC_STATUS_SYNCHRONIZING, 40, 1, 0, 0}, 20)},
+      {"no answer", CheckCondition(0x05, 0x24, 0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScriptedPartner& synchronizer = StartPartner();
+    CHAPartnerNode* node = Link(1, synchronizer);
+    synchronizer.lun().AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, ReservationState());
+    synchronizer.lun().AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                                     row.own);
+    EXPECT_EQ(Restore(node), 1627u);
+    EXPECT_FALSE(device_->get_is_node_active());
+    EXPECT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 0u);
+    // Asked of the synchronizer in step, the same restore goes on.
+    synchronizer.lun().AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                                     AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
+    EXPECT_EQ(Restore(node), 0u);
+    EXPECT_TRUE(device_->get_is_node_active());
+    device_.reset();  // its links go before the partners they reach
+    partners_.clear();
+    device_ = std::make_unique<DispatchDevice>();
+  }
 }
 
 // A reservation change the synchronizer takes while this node restores, after its import and

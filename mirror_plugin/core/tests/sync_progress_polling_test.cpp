@@ -45,6 +45,9 @@ class SyncProgressPollingTest : public ScriptedSnapshotDeviceTest {
     synchronizer_ = Link(2);
     other_ = Link(3);
     lun(0).AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, ReservationState());
+    // The synchronizer is in step itself, as one that copies to this node is.
+    lun(0).AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                         Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100));
     use_.emplace(clock_);
   }
   // The synchronizer's notice over a session of `sender`: the receiver's SCSI status.

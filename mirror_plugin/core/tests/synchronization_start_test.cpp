@@ -123,6 +123,9 @@ class SynchronizationStartTest : public ScriptedSnapshotDeviceTest {
     CHAPartnerNode* node = LinkSnapshotPartner(*device_, partners_, id, status, SYNCH_MIRROR);
     partners_.back()->lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
                                           SeenSynchronizing());
+    partners_.back()->lun().AnswerControl(
+        COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+        AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
     return node;
   }
   size_t CacheQueries() const { return Sent("StorageGetCacheSettings").size(); }

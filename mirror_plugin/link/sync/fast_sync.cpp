@@ -28,7 +28,7 @@ bool CHAPartnerNode::CountInStepIfNothingMarked() {
   start_sync_guard_.enter_writer();
   ScopeGuard leave([this] { start_sync_guard_.leave_writer(); });
   // A write the partner missed that could not be marked is copied by no search.
-  if (marks_lost_) return false;
+  if (marks_lost_ || SyncStopRequested()) return false;
   uint64_t marked = 0;
   if (m_SyncBitMap.GetChangedRegionsCount(&marked) != os::kErrorSuccess || marked != 0) {
     LogDetail("%s: Blocks were marked while the last copies drained; the search goes on.",
@@ -88,6 +88,8 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
     if (node->SyncStopRequested()) return os::kErrorCancelled;
     uint64_t regions = 0;
     for (;;) {
+      // Looked at before the search too: a stop keeps the in-step count from ending the run.
+      if (node->SyncStopRequested()) return os::kErrorCancelled;
       if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
       if (node->MarksLost()) {
         // The partner missed a write that its bitmap could not take: this run cannot bring it
@@ -123,10 +125,9 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
       node->SetSyncPercent(percent < kRunningPercentLimit ? static_cast<uint32_t>(percent)
                                                           : kRunningPercentLimit);
       node->processed_units_.exchange(static_cast<int64_t>(regions));
-      if (node->SyncStopRequested()) return os::kErrorCancelled;
     }
   };
-  const uint32_t result = run();
+  const uint32_t result = node->OutcomeOfRun(run());
   node->EndRun(result, kSyncTypeFast, &pool, false);
   LogInfo("%s: Event: Fast_Synchronization_Complete ErrorCode:%d", kName,
           static_cast<int>(result));

@@ -323,7 +323,7 @@ uint32_t CHAPartnerNode::FastSnapshotSynchronizationThread(SyncThreadContext* co
     }
     return os::kErrorSuccess;
   };
-  const uint32_t result = run();
+  const uint32_t result = node->OutcomeOfRun(run());
   if (result != os::kErrorSuccess) {
     pool.WaitFullPool(true, kSnapshotDrainPollMs);
     if (cursor != 0) {
@@ -519,7 +519,7 @@ uint32_t CHAPartnerNode::FullSnapshotSynchronizationThread(SyncThreadContext* co
     }
     return os::kErrorSuccess;
   };
-  const uint32_t result = run();
+  const uint32_t result = node->OutcomeOfRun(run());
   node->AfterSynchronization(result, kSyncTypeFullSnapshot, &pool);
   return result;
 }

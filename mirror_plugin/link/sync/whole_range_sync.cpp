@@ -173,7 +173,7 @@ uint32_t CHAPartnerNode::FullSynchronizationThread(SyncThreadContext* context) {
     node->TakeSeedingSnapshot(context->StorageDevice);
     return os::kErrorSuccess;
   };
-  const uint32_t result = run();
+  const uint32_t result = node->OutcomeOfRun(run());
   node->AfterSynchronization(result, kSyncTypeFull, &pool);
   return result;
 }
@@ -239,7 +239,7 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
     node->TakeSeedingSnapshot(context->StorageDevice);
     return os::kErrorSuccess;
   };
-  const uint32_t result = run();
+  const uint32_t result = node->OutcomeOfRun(run());
   node->EndRun(result, kSyncTypeFullHash, &pool, false);
   if (result == os::kErrorSuccess && node->parent_ != nullptr) {
     node->parent_->EnableTracking(true, false);
@@ -247,6 +247,13 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
   LogInfo("%s: Event: Full_Hash_Synchronization_Complete ErrorCode:%d", kName,
           static_cast<int>(result));
   return result;
+}
+
+uint32_t CHAPartnerNode::OutcomeOfRun(uint32_t result) {
+  if (result != os::kErrorSuccess || !SyncStopRequested()) return result;
+  LogAlways("%s: The run towards '%s' was stopped as it ended: the partner is not counted in step.",
+            "CHAPartnerNode::OutcomeOfRun", name_);
+  return os::kErrorCancelled;
 }
 
 void CHAPartnerNode::EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool,
