@@ -724,37 +724,35 @@ TEST_F(SynchronizationTest, ACancelledFastRunLeavesTheUncopiedBlocksMarked) {
 
 // A stop asked once every copy is out, while the run waits for the last ones (the synchronizer
 // leaving the mirror itself, which cancels its runs after it counted itself out): the run does
-// not end counting the partner in step, whether the copies come back well or not.
-TEST_F(SynchronizationTest, AStopAskedWhileTheLastCopiesDrainEndsTheRunOutOfStep) {
-  struct Row {
-    const char* what;
-    uint32_t type;
-    size_t copies;
-  };
-  // Twelve blocks: three whole-range requests, or eleven block copies and the zero block's
-  // WRITE SAME, which is not held.
-  const Row rows[] = {{"full", 1, 3}, {"fast", 2, 11}, {"full hash", 7, 3}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    ASSERT_NO_FATAL_FAILURE(Prepare(1536));
-    // A fast run needs one that ended well before it.
-    ASSERT_EQ(Run(1), 0u);
-    node_->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-    node_->MarkSyncStorageRegion(0, 1536);
-    device_->ClearNotifications();
-    partner_.lun().HoldWrites();
-    ASSERT_EQ(Start(row.type), 0u);
-    ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() == row.copies; }));
-    EXPECT_EQ(node_->CancelSynchronization(false), 0u);
-    partner_.lun().ReleaseHeld();
-    EXPECT_EQ(Ended(), 1223u);
-    EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-    EXPECT_FALSE(node_->GetIsSynchronizingByCurrent());
-    EXPECT_EQ(device_->numbers().back(), HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED);
-    TearDown();
-    SetUp();
-  }
+// not end counting the partner in step, whether the copies come back well or not. Of each run
+// type: full (1), fast (2), full hash (7).
+class StopWhileDrainingTest : public SynchronizationTest,
+                              public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(StopWhileDrainingTest, EndsTheRunOutOfStep) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(1536));
+  // No zero block, whose copy may go as a WRITE SAME that is not held: twelve block copies for
+  // the fast run, three requests for the others.
+  WriteSource(kBlockSectors * kSector, std::vector<uint8_t>(kBlockSectors * kSector, 0xA5));
+  const size_t copies = GetParam() == 2 ? 12 : 3;
+  // A fast run needs one that ended well before it.
+  ASSERT_EQ(Run(1), 0u);
+  node_->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  node_->MarkSyncStorageRegion(0, 1536);
+  device_->ClearNotifications();
+  partner_.lun().HoldWrites();
+  ASSERT_EQ(Start(GetParam()), 0u);
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() == copies; }))
+      << partner_.lun().Held() << " held";
+  EXPECT_EQ(node_->CancelSynchronization(false), 0u);
+  partner_.lun().ReleaseHeld();
+  EXPECT_EQ(Ended(), 1223u);
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_FALSE(node_->GetIsSynchronizingByCurrent());
+  EXPECT_EQ(device_->numbers().back(), HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, StopWhileDrainingTest, ::testing::Values(1u, 2u, 7u));
 
 // A write the partner missed that its bitmap cannot take (past the storage, as after a resize
 // the partners took and this node did not) while a fast run copies, or before a fast run that
