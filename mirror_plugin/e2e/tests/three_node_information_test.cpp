@@ -216,9 +216,12 @@ TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAn
 
 TEST_F(ThreeNodeInformationTest, APartnerThatIsGoneIsReportedWithoutItsHostAndBlocksGrowth) {
   mirror_.nodes().Kill(3);
-  // Node 1 lists node 3 second among its partners.
-  ASSERT_TRUE(ReportsEventually(1, "ha_partner_node2_is_exist_heartbeat_valid_connection", "0"))
-      << Output();
+  // Node 1 lists node 3 second among its partners. Its host goes once both links are seen gone,
+  // and a loaded node may see one of them go a while after the other.
+  for (const char* link : {"ha_partner_node2_is_exist_heartbeat_valid_connection",
+                           "ha_partner_node2_is_exist_sync_valid_connection"}) {
+    ASSERT_TRUE(ReportsEventually(1, link, "0")) << link << Output();
+  }
   const std::string document = Document(1);
   const std::string gone = "<node> <target_name>" + MirrorNodes::TargetOf(3) + "</target_name> " +
                            kHostOfGonePartner + " <node_type>1</node_type>";
